@@ -1,0 +1,74 @@
+#include "app/Startup.h"
+
+#include "app/WindowWarningBox.h"
+#include "app/fmKestrun.h"
+#include "common/Failure.h"
+#include "common/Globals.h"
+#include "common/Paths.h"
+
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFont>
+#include <QFontDatabase>
+#include <QLockFile>
+
+namespace {
+
+// One lock per program folder, kept outside it so that a read-only install still works.
+QString lockPath(const QString& folder) {
+    const QByteArray key = QCryptographicHash::hash(QDir(folder).canonicalPath().toUtf8(),
+                                                    QCryptographicHash::Sha1).toHex().left(16);
+    return joinPath(QDir::tempPath(), executableName() + QStringLiteral("-") +
+                                          QString::fromLatin1(key) + QStringLiteral(".lock"));
+}
+
+} // namespace
+
+void applyChineseFont(QApplication& app) {
+#ifdef Q_OS_WIN
+    const QStringList families{QStringLiteral("新細明體"), QStringLiteral("PMingLiU")};
+#else
+    const QStringList families{QStringLiteral("Noto Sans CJK TC"), QStringLiteral("Noto Serif CJK TC")};
+#endif
+    const QStringList known = QFontDatabase::families();
+    for (const QString& family : families) {
+        if (known.contains(family)) {
+            QFont font(family, 12);
+            app.setFont(font);
+            return;
+        }
+    }
+}
+
+int sub_Main(QApplication& app) {
+    const QString folder = programFolder();
+    QLockFile lock(lockPath(folder));
+    lock.setStaleLockTime(0);
+    if (!lock.tryLock(0))
+        return 0; // another copy runs: end at once, silently
+
+    QApplication::setApplicationDisplayName(QStringLiteral("Kestrun"));
+    applyChineseFont(app);
+    WindowWarningBox warningBox;
+    WarningBox::install(&warningBox);
+
+    const bool ready = trapFailure(QStringLiteral("sub_Main"), Record::Report, [&] {
+        if (!QDir::setCurrent(folder))
+            throw Failure(76, QStringLiteral("Path not found: ") + folder);
+        const QString logFolder = joinPath(folder, QStringLiteral("LOG"));
+        if (!DirExists(logFolder) && !QDir().mkpath(logFolder))
+            throw Failure(75, QStringLiteral("Path/File access error: ") + logFolder);
+    });
+    if (!ready) {
+        WarningBox::install(nullptr);
+        return 1;
+    }
+    InitGlobal(executableName() + QStringLiteral(".INI"), folder);
+
+    fmKestrun window;
+    window.show();
+    const int status = app.exec();
+    WarningBox::install(nullptr);
+    return status;
+}

@@ -1,0 +1,62 @@
+#include "common/DateDisplay.h"
+
+#include "common/Failure.h"
+#include "common/Globals.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+
+namespace {
+
+QString twoDigits(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
+
+// Minguo (Republic of China) year, at least two digits.
+QString minguoYear(int year) { return twoDigits(year - 1911); }
+
+// A Calendar value other than the six known forms is a date pattern in the letters of the
+// platform (YYYY, MM, DD upper case); Qt wants lower-case year and day letters.
+QString qtPattern(QString pattern) {
+    return pattern.replace(QLatin1Char('Y'), QLatin1Char('y')).replace(QLatin1Char('D'), QLatin1Char('d'));
+}
+
+} // namespace
+
+QDate parseDateText(const QString& text) {
+    static const QRegularExpression form(
+        QStringLiteral(R"(^\s*(\d{4})[/-](\d{1,2})[/-](\d{1,2})(?:[ T]\d{1,2}:\d{2}(?::\d{2}(?:\.\d+)?)?)?\s*$)"));
+    const QRegularExpressionMatch m = form.match(text);
+    if (!m.hasMatch())
+        return {};
+    return QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+}
+
+QString DBDateDisp(const QString& dateText) { return DBDateDisp(parseDateText(dateText)); }
+
+QString DBDateDisp(const QDate& date) {
+    QString result;
+    trapFailure(QStringLiteral("DBDateDisp"), Record::Report, [&] {
+        if (!date.isValid())
+            return;
+        const GlobalSettings& g = globals();
+        const QString cal = g.Calendar.isEmpty() ? QStringLiteral("YYYY/MM/DD") : g.Calendar;
+        const QString sep = g.DateSep;
+        const QString mm = twoDigits(date.month());
+        const QString dd = twoDigits(date.day());
+        const QString yy = twoDigits(date.year() % 100);
+        if (cal == QLatin1String("CCMMDD"))
+            result = minguoYear(date.year()) + mm + dd;
+        else if (cal == QLatin1String("CC/MM/DD"))
+            result = minguoYear(date.year()) + sep + mm + sep + dd;
+        else if (cal == QLatin1String("YYYY/MM/DD"))
+            result = QString::number(date.year()) + sep + mm + sep + dd;
+        else if (cal == QLatin1String("YY/MM/DD"))
+            result = yy + sep + mm + sep + dd;
+        else if (cal == QLatin1String("YYYY/MM"))
+            result = QString::number(date.year()) + QStringLiteral("/") + mm;
+        else if (cal == QLatin1String("YYMMDD"))
+            result = yy + mm + dd;
+        else
+            result = date.toString(qtPattern(cal));
+    });
+    return result;
+}

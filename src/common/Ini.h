@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+// INI values in code page 950 with the platform's profile rules: section and key names
+// match without regard to case, a value is cut at 255 bytes, and a missing file, section or
+// key reads as empty text.
+QString ReadIni(const QString& file, const QString& section, const QString& key);
+
+// Replaces key in place or adds it at the end of its section; creates the section and the
+// file when missing. Every other line stays as it was. Never reports a failure.
+void WriteIni(const QString& file, const QString& section, const QString& key,
+              const QString& value);

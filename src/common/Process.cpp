@@ -1,0 +1,46 @@
+#include "common/Process.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QThread>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
+namespace {
+
+// The start failure is returned as the platform's object-error base plus "File not found".
+constexpr long kObjectErrorBase = -2147221504L;
+constexpr long kFileNotFound = 53;
+
+} // namespace
+
+long RunAndWait(const QString& program, const QStringList& arguments, int windowStyle) {
+    if (windowStyle < 0 || windowStyle > 6)
+        windowStyle = 6;
+    QProcess process;
+#ifdef Q_OS_WIN
+    process.setCreateProcessArgumentsModifier([windowStyle](QProcess::CreateProcessArguments* a) {
+        a->startupInfo->dwFlags |= STARTF_USESHOWWINDOW;
+        a->startupInfo->wShowWindow = WORD(windowStyle == 6 ? SW_SHOWMINNOACTIVE : windowStyle);
+    });
+#else
+    Q_UNUSED(windowStyle);
+#endif
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.start(program, arguments);
+    if (!process.waitForStarted(-1))
+        return kObjectErrorBase + kFileNotFound;
+    while (!process.waitForFinished(100))
+        letEventsRun();
+    return process.exitCode();
+}
+
+void WaitSeconds(float seconds) { QThread::msleep(static_cast<unsigned long>(seconds * 1000.0f)); }
+
+void letEventsRun() {
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+}

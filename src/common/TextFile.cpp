@@ -1,0 +1,21 @@
+#include "common/TextFile.h"
+
+#include "common/Cp950.h"
+#include "common/Failure.h"
+
+#include <QFile>
+
+void appendToFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        throw Failure(75, QStringLiteral("Path/File access error: %1 (%2)").arg(path, file.errorString()));
+    if (file.write(bytes) != bytes.size())
+        throw Failure(57, QStringLiteral("Device I/O error: %1 (%2)").arg(path, file.errorString()));
+    if (!file.flush())
+        throw Failure(57, QStringLiteral("Device I/O error: %1 (%2)").arg(path, file.errorString()));
+}
+
+void WriteTEXT(const QString& text, const QString& file) {
+    trapFailure(QStringLiteral("WriteTEXT"), Record::Report,
+                [&] { appendToFile(file, toCp950(text + QStringLiteral("\r\n"))); });
+}

@@ -1,0 +1,31 @@
+#include "TestSupport.h"
+
+#include "common/Globals.h"
+#include "common/Paths.h"
+
+#include <QFile>
+
+ScratchFolder::ScratchFolder() {
+    GlobalSettings& g = globals();
+    g = GlobalSettings();
+    g.IniFile = file(QStringLiteral("kestrun.INI"));
+    g.LogFile = file(QStringLiteral("kestrun.LOG"));
+    g.ErrFile = file(QStringLiteral("kestrun.ERR"));
+    g.Calendar = QStringLiteral("YYYY/MM/DD");
+    g.DateSep = QStringLiteral("/");
+}
+
+ScratchFolder::~ScratchFolder() { globals() = GlobalSettings(); }
+
+QString ScratchFolder::file(const QString& name) const { return joinPath(m_dir.path(), name); }
+
+QByteArray readBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        f.write(bytes);
+}

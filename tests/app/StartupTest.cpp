@@ -1,0 +1,109 @@
+#include "TestSupport.h"
+#include "app/fmKestrun.h"
+#include "common/Globals.h"
+#include "common/Ini.h"
+#include "common/Paths.h"
+#include "common/SystemInfo.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString kestrunExe() { return qEnvironmentVariable("KESTRUN_EXE"); }
+
+QProcessEnvironment programEnv(const QString& home) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("KESTRUN_HOME"), home);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return env;
+}
+
+bool waitFor(const std::function<bool()>& condition, int ms) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms) {
+        if (condition())
+            return true;
+        QThread::msleep(50);
+    }
+    return condition();
+}
+
+TEST(Startup, InitGlobalReadsSettingsWithDefaults) {
+    struct Case {
+        QByteArray ini;
+        QString calendar, dateSep, custName, userID;
+    } cases[] = {
+        {"[Other]\r\nCalendar=CCMMDD\r\n", "YYYY/MM/DD", "/", "", LocalUserName().left(20)},
+        {"[param]\r\ncalendar=CC/MM/DD\r\nDATESEP=-\r\nCustName=Shop\r\n"
+         "DefUserID=abcdefghijklmnopqrstuvwxyz\r\n",
+         "CC/MM/DD", "-", "Shop", "abcdefghijklmnopqrstuvwxyz"},
+    };
+    const QString before = QDir::currentPath();
+    for (const Case& c : cases) {
+        ScratchFolder folder;
+        writeBytes(folder.file(QStringLiteral("k.INI")), c.ini);
+        InitGlobal(QStringLiteral("k.INI"), folder.path());
+        const GlobalSettings& g = globals();
+        EXPECT_EQ(QDir::currentPath(), QDir(folder.path()).canonicalPath());
+        EXPECT_EQ(g.IniFile, folder.file(QStringLiteral("k.INI")));
+        EXPECT_EQ(GetFileName(g.LogFile), executableName() + QStringLiteral(".LOG"));
+        EXPECT_EQ(GetFileName(g.ErrFile), executableName() + QStringLiteral(".ERR"));
+        EXPECT_EQ(g.Calendar, c.calendar);
+        EXPECT_EQ(g.DateSep, c.dateSep);
+        EXPECT_EQ(g.CustName, c.custName);
+        EXPECT_EQ(g.UserID, c.userID);
+        EXPECT_EQ(g.ComputerName, LocalComputerName());
+        EXPECT_EQ(g.DateQuote, QStringLiteral("'"));
+        QDir::setCurrent(before);
+    }
+}
+
+TEST(Startup, InitGlobalTrimsOversizedLogs) {
+    ScratchFolder folder;
+    const QString log = folder.file(executableName() + QStringLiteral(".LOG"));
+    writeBytes(log, QByteArray(1024001, 'a'));
+    const QString before = QDir::currentPath();
+    InitGlobal(QStringLiteral("k.INI"), folder.path());
+    QDir::setCurrent(before);
+    EXPECT_FALSE(QFile::exists(log));
+}
+
+TEST(Startup, MainWindowIsKestrun) {
+    fmKestrun window;
+    EXPECT_EQ(window.objectName(), QStringLiteral("fmKestrun"));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Kestrun"));
+}
+
+TEST(Startup, ProgramCreatesLogFolderAndASecondCopyEndsAtOnce) {
+    ASSERT_FALSE(kestrunExe().isEmpty());
+    ScratchFolder folder;
+    QProcess first;
+    first.setProcessEnvironment(programEnv(folder.path()));
+    first.start(kestrunExe(), {});
+    ASSERT_TRUE(first.waitForStarted());
+    ASSERT_TRUE(waitFor([&] { return DirExists(folder.file(QStringLiteral("LOG"))); }, 10000));
+    QThread::msleep(300);
+    ASSERT_EQ(first.state(), QProcess::Running);
+
+    QProcess second;
+    second.setProcessEnvironment(programEnv(folder.path()));
+    QElapsedTimer clock;
+    clock.start();
+    second.start(kestrunExe(), {});
+    ASSERT_TRUE(second.waitForFinished(5000));
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(second.readAllStandardOutput().isEmpty());
+    EXPECT_EQ(first.state(), QProcess::Running);
+
+    first.terminate();
+    first.waitForFinished(5000);
+}
+
+} // namespace

@@ -1,0 +1,124 @@
+#include "TestSupport.h"
+#include "common/Cp950.h"
+#include "common/Failure.h"
+#include "common/Globals.h"
+#include "common/Logs.h"
+#include "common/TextFile.h"
+#include "common/WarningBox.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Collects what ReportError would show, so the test sees the box's text.
+class CollectingBox : public WarningBox {
+public:
+    CollectingBox() { install(this); }
+    ~CollectingBox() override { install(nullptr); }
+    void show(const QString& text) override { shown << text; }
+    void beep() override { ++beeps; }
+    QStringList shown;
+    int beeps = 0;
+};
+
+TEST(Cp950, EncodesBig5AndMarksTheRest) {
+    EXPECT_EQ(toCp950(QStringLiteral("中文€a")), QByteArray("\xA4\xA4\xA4\xE5\xA3\xE1" "a"));
+    EXPECT_EQ(toCp950(QStringLiteral("xé😀y")), QByteArray("x??y"));
+    EXPECT_EQ(fromCp950(QByteArray("\xA4\xA4\xA4\xE5")), QStringLiteral("中文"));
+}
+
+TEST(Logs, WriteLogLineFormat) {
+    ScratchFolder folder;
+    WriteLog(QStringLiteral("連線 ok é"));
+    WriteLog(QStringLiteral("second"));
+    const QByteArray bytes = readBytes(globals().LogFile);
+    const QRegularExpression line(QStringLiteral(
+        R"(^\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2} => (.*)\r\n\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2} => second\r\n$)"));
+    const QRegularExpressionMatch m = line.match(QString::fromLatin1(bytes));
+    ASSERT_TRUE(m.hasMatch()) << bytes.toStdString();
+    EXPECT_EQ(bytes.mid(23, bytes.indexOf('\r') - 23), toCp950(QStringLiteral("連線 ok ?")));
+}
+
+TEST(Logs, WriteLogToAnotherFile) {
+    ScratchFolder folder;
+    const QString other = folder.file(QStringLiteral("other.log"));
+    WriteLog(QStringLiteral("x"), other);
+    EXPECT_TRUE(readBytes(other).endsWith(" => x\r\n"));
+    EXPECT_FALSE(QFile::exists(globals().LogFile));
+}
+
+TEST(Logs, ErrorRecordByteForByte) {
+    ScratchFolder folder;
+    CollectingBox box;
+    LogError(QStringLiteral("GenTxnFile"), 3021, QStringLiteral("資料錯誤"));
+    ReportError(QStringLiteral("GetPath"), 5, QStringLiteral("bad"));
+    const QString text = fromCp950(readBytes(globals().ErrFile));
+    const QRegularExpression record(QStringLiteral(
+        "^\\*\\*記錄時間 - \\d\\d/\\d\\d/\\d\\d, \\d\\d:\\d\\d:\\d\\d \r\n"
+        "處理程序: \\(GenTxnFile\\)\r\n執行錯誤, 代碼: 3021\r\n訊息: \r\n     資料錯誤\r\n\r\n"
+        "\\*\\*記錄時間 - \\d\\d/\\d\\d/\\d\\d, \\d\\d:\\d\\d:\\d\\d \r\n"
+        "處理程序: \\(GetPath\\)\r\n執行錯誤, 代碼: 5\r\n訊息: \r\n     bad\r\n\r\n$"));
+    EXPECT_TRUE(record.match(text).hasMatch()) << text.toStdString();
+    ASSERT_EQ(box.shown.size(), 1);
+    EXPECT_EQ(box.shown[0], QStringLiteral("處理程序: (GetPath)\r\n執行錯誤, 代碼: 5\r\n訊息: \r\n     bad\r\n\r\n"));
+    EXPECT_EQ(box.beeps, 1);
+}
+
+TEST(Logs, TrapFailureRecordsUnderTheLabelAndStops) {
+    ScratchFolder folder;
+    int reached = 0;
+    const bool ok = trapFailure(QStringLiteral("InitGlobal"), Record::Log, [&] {
+        reached = 1;
+        throw Failure(76, QStringLiteral("Path not found"));
+        reached = 2;
+    });
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(reached, 1);
+    EXPECT_TRUE(fromCp950(readBytes(globals().ErrFile)).contains(QStringLiteral("處理程序: (InitGlobal)\r\n執行錯誤, 代碼: 76\r\n")));
+    EXPECT_TRUE(trapFailure(QStringLiteral("x"), Record::Log, [] {}));
+}
+
+TEST(Logs, WriteTextAppendsCodePage950Lines) {
+    ScratchFolder folder;
+    const QString file = folder.file(QStringLiteral("out.txt"));
+    WriteTEXT(QStringLiteral("1||台北||é"), file);
+    WriteTEXT(QString(), file);
+    EXPECT_EQ(readBytes(file), QByteArray("1||\xA5\x78\xA5\x5F||?\r\n\r\n"));
+}
+
+TEST(Logs, WriteTextFailureIsReportedAndLost) {
+    ScratchFolder folder;
+    CollectingBox box;
+    WriteTEXT(QStringLiteral("x"), folder.file(QStringLiteral("no/such/folder/out.txt")));
+    ASSERT_EQ(box.shown.size(), 1);
+    EXPECT_TRUE(box.shown[0].startsWith(QStringLiteral("處理程序: (WriteTEXT)")));
+}
+
+TEST(Logs, TrimBoundaryAt1000KB) {
+    struct Case {
+        qsizetype size;
+        bool kept;
+    } cases[] = {{1024000, true}, {1024001, false}};
+    for (const Case& c : cases) {
+        ScratchFolder folder;
+        writeBytes(globals().LogFile, QByteArray(c.size, 'a'));
+        writeBytes(globals().ErrFile, QByteArray(c.size, 'a'));
+        TrimTextLog(1000);
+        TrimErrorLog(1000);
+        EXPECT_EQ(QFile::exists(globals().LogFile), c.kept) << c.size;
+        EXPECT_EQ(QFile::exists(globals().ErrFile), c.kept) << c.size;
+    }
+}
+
+TEST(Logs, TrimDefaultsTo100KBAndIgnoresAMissingFile) {
+    ScratchFolder folder;
+    writeBytes(globals().LogFile, QByteArray(100 * 1024 + 1, 'a'));
+    TrimTextLog();
+    EXPECT_FALSE(QFile::exists(globals().LogFile));
+    TrimErrorLog();
+    EXPECT_FALSE(QFile::exists(globals().ErrFile));
+}
+
+} // namespace
