@@ -1,0 +1,6 @@
+#include "common/ServiceSettings.h"
+
+ServiceSettings& liveSettings() {
+    static ServiceSettings settings;
+    return settings;
+}
