@@ -28,4 +28,6 @@ public:
 
     // Statements executed by every connection of the process (for the benchmark report).
     static quint64 statementCount();
+    // The statement most recently executed by any connection; failure paths log it.
+    static QString lastStatement();
 };

@@ -6,6 +6,8 @@
 
 // The process-wide head-office connection (database "CNTR").
 Connection& headOffice();
+// The store connection, re-opened by the export cycle for every store's database.
+Connection& storeConnection();
 
 // Connects conn to dbName on the configured server (liveSettings().DataSource / Provider);
 // the login and port come from INI keys DBLoginUser, DBLoginPWD and DBPort.

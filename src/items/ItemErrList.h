@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+// The list of items without an ERP code. The export adds to it; the window's grid
+// fgItemErr shows and edits it; ItemErr.csv in the program folder keeps it.
+struct ItemErrRow {
+    QString name;
+    QString code;
+};
+
+class ItemErrList : public QObject {
+    Q_OBJECT
+public:
+    static ItemErrList& instance();
+
+    const QList<ItemErrRow>& rows() const { return m_rows; }
+    // Appends name with an empty code unless a row of that name exists.
+    void addMissing(const QString& name);
+    void setRows(const QList<ItemErrRow>& rows);
+    void clear();
+
+signals:
+    void changed();
+
+private:
+    QList<ItemErrRow> m_rows;
+};
+
+// Full path of ItemErr.csv in the program folder.
+QString itemErrFile();
+void LoadItemErr();
+void SaveItemErr();
