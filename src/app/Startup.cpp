@@ -15,10 +15,8 @@
 
 // One lock per program folder, kept outside it so that a read-only install still works.
 QString singleCopyLockPath(const QString& folder) {
-    const QByteArray key =
-        QCryptographicHash::hash(QDir(folder).canonicalPath().toUtf8(), QCryptographicHash::Sha1)
-            .toHex()
-            .left(16);
+    const QByteArray key = QCryptographicHash::hash(QDir(folder).canonicalPath().toUtf8(),
+                                                    QCryptographicHash::Sha1).toHex().left(16);
     return joinPath(QDir::tempPath(), executableName() + QStringLiteral("-") +
                                           QString::fromLatin1(key) + QStringLiteral(".lock"));
 }
@@ -40,8 +38,7 @@ void applyChineseFont(QApplication& app) {
 #ifdef Q_OS_WIN
     const QStringList families{QStringLiteral("新細明體"), QStringLiteral("PMingLiU")};
 #else
-    const QStringList families{QStringLiteral("Noto Sans CJK TC"),
-                               QStringLiteral("Noto Serif CJK TC")};
+    const QStringList families{QStringLiteral("Noto Sans CJK TC"), QStringLiteral("Noto Serif CJK TC")};
 #endif
     const QStringList known = QFontDatabase::families();
     for (const QString& family : families) {

@@ -5,7 +5,7 @@
 namespace {
 
 class TextLogOnly : public OperatorLog {
-  public:
+public:
     void writeFGLog(const QString&, const QString& message) override { WriteLog(message); }
     void dispElaMsg(const QString&) override {}
 };
@@ -15,22 +15,14 @@ OperatorLog* g_log = &g_textLog;
 
 } // namespace
 
-OperatorLog& OperatorLog::current() {
-    return *g_log;
-}
+OperatorLog& OperatorLog::current() { return *g_log; }
 
-void OperatorLog::install(OperatorLog* log) {
-    g_log = log ? log : &g_textLog;
-}
+void OperatorLog::install(OperatorLog* log) { g_log = log ? log : &g_textLog; }
 
 void WriteFGLog(const QString& type, const QString& message) {
     OperatorLog::current().writeFGLog(type, message);
 }
 
-void DispElaMsg(const QString& text) {
-    OperatorLog::current().dispElaMsg(text);
-}
+void DispElaMsg(const QString& text) { OperatorLog::current().dispElaMsg(text); }
 
-void SetStatusText(const QString& text) {
-    OperatorLog::current().setStatusText(text);
-}
+void SetStatusText(const QString& text) { OperatorLog::current().setStatusText(text); }

@@ -6,7 +6,7 @@
 // grid and status panel; a headless run installs standard output. Until one is installed
 // the entries go to the text log.
 class OperatorLog {
-  public:
+public:
     virtual ~OperatorLog() = default;
     virtual void writeFGLog(const QString& type, const QString& message) = 0;
     virtual void dispElaMsg(const QString& text) = 0;
