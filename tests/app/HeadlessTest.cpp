@@ -1,0 +1,117 @@
+#include "ArchiveReader.h"
+#include "PgQuery.h"
+#include "PgTestServer.h"
+#include "ProgramHome.h"
+#include "TestSupport.h"
+#include "common/Globals.h"
+#include "common/Ini.h"
+#include "common/ServiceSettings.h"
+#include "db/Database.h"
+
+#include <QDir>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Run {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+Run runProgram(const QString& home, const QStringList& args) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("KESTRUN_HOME"), home);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/settings"));
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    p.setProcessEnvironment(env);
+    p.start(qEnvironmentVariable("KESTRUN_EXE"), args);
+    Run run;
+    if (!p.waitForFinished(120000)) {
+        p.kill();
+        p.waitForFinished();
+        return run;
+    }
+    run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    run.out = QString::fromUtf8(p.readAllStandardOutput());
+    run.err = QString::fromUtf8(p.readAllStandardError());
+    return run;
+}
+
+TEST(Headless, HelpExplainsTheRuns) {
+    ScratchFolder folder;
+    const Run run = runProgram(folder.path(), {QStringLiteral("--help")});
+    EXPECT_EQ(run.exitCode, 0);
+    for (const char* option : {"--cycle", "--upload", "--stats"})
+        EXPECT_TRUE(run.out.contains(QString::fromLatin1(option))) << option;
+}
+
+class HeadlessCycle : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!pgAvailable())
+            GTEST_SKIP() << "the test PostgreSQL server is not running";
+        if (systemZipTool().isEmpty())
+            GTEST_SKIP() << "7za is not installed";
+        recreateDatabase(QStringLiteral("CNTR"));
+        recreateDatabase(QStringLiteral("db01"));
+        pointIniAtPg();
+        ASSERT_TRUE(linkZipTool(folder.path()));
+        data = folder.file(QStringLiteral("data"));
+        ASSERT_TRUE(QDir().mkpath(data));
+        WriteIni(globals().IniFile, QStringLiteral("Param"), QStringLiteral("OrderDir"), data);
+        psql(QStringLiteral("CNTR"),
+             QStringLiteral("insert into store (storeid, compno, zoneno, listno) values "
+                            "('S01', 'db01', '1', 1);"
+                            "insert into m_check (storeid, opdate) values "
+                            "('S01', '2024-05-01'), ('S01', '2024-05-02');"
+                            "insert into prodrpt (proddate, storeid, itemname, pcqty) values "
+                            "('2024-05-01', 'S01', '雞腿飯', 5), ('2024-05-02', 'S01', '雞腿飯', 6)"));
+    }
+    void TearDown() override { liveSettings() = ServiceSettings(); }
+
+    ScratchFolder folder;
+    QString data;
+};
+
+TEST_F(HeadlessCycle, ExportsAndPacksTheStoreDaysAndPrintsTheOperatorLog) {
+    const Run run = runProgram(folder.path(), {QStringLiteral("--cycle"), QStringLiteral("--stats")});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+
+    QStringList types;
+    for (const QString& line : run.out.split(u'\n', Qt::SkipEmptyParts)) {
+        const QStringList fields = line.split(u'\t');
+        ASSERT_EQ(fields.size(), line.startsWith(QStringLiteral("statements")) ? 2 : 3)
+            << line.toStdString();
+        if (fields.size() == 3) {
+            EXPECT_TRUE(QDateTime::fromString(fields[0], QStringLiteral("yyyy/MM/dd HH:mm:ss")).isValid());
+            types.append(fields[1] + QLatin1Char(':') + fields[2]);
+        }
+    }
+    EXPECT_TRUE(types.contains(QStringLiteral("系統:成功建立作業記錄檔(ERPLog)")));
+    EXPECT_TRUE(types.contains(QStringLiteral("資料轉出:已轉出S01-2024/05/01 的資料")));
+    EXPECT_TRUE(types.contains(QStringLiteral("資料轉出:已轉出S01-2024/05/02 的資料")));
+    EXPECT_EQ(types.last(), QStringLiteral("系統:****本次作業完成****"));
+    EXPECT_TRUE(run.out.contains(QRegularExpression(QStringLiteral("\nstatements\t[1-9][0-9]*\n$"))));
+
+    const QStringList archives = QDir(data + QStringLiteral("/KF")).entryList(QDir::Files);
+    ASSERT_EQ(archives.size(), 1);
+    EXPECT_EQ(archiveEntries(data + QStringLiteral("/KF/") + archives.first()),
+              QStringList({QStringLiteral("POKFdb0124050101.txt"), QStringLiteral("POKFdb0124050201.txt")}));
+    EXPECT_TRUE(QDir(data).entryList({QStringLiteral("*.txt")}, QDir::Files).isEmpty());
+    EXPECT_EQ(pgRows(QStringLiteral("CNTR"), QStringLiteral("select remark from erplog order by opdate")),
+              QStringList({QStringLiteral("OK"), QStringLiteral("OK")}));
+}
+
+TEST_F(HeadlessCycle, AServiceThatCannotStartEndsWithAFailure) {
+    WriteIni(globals().IniFile, QStringLiteral("Param"), QStringLiteral("DBProvider"),
+             QStringLiteral("ORACLE"));
+    const Run run = runProgram(folder.path(), {QStringLiteral("--cycle")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_FALSE(run.out.contains(QStringLiteral("本次作業完成")));
+}
+
+} // namespace

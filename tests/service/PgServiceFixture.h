@@ -1,0 +1,52 @@
+#pragma once
+
+#include "PgQuery.h"
+#include "PgTestServer.h"
+#include "ProgramHome.h"
+#include "RecordingLog.h"
+#include "TestSupport.h"
+#include "common/Cp950.h"
+#include "common/Globals.h"
+#include "common/ServiceSettings.h"
+#include "db/Database.h"
+
+#include <QDir>
+#include <QSettings>
+#include <gtest/gtest.h>
+
+// A program folder with 7za and a data folder, the settings pointing at a fresh head-office
+// database on the test server, the per-user settings in the folder, and an operator log
+// to read.
+class PgServiceFixture : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!pgAvailable())
+            GTEST_SKIP() << "the test PostgreSQL server is not running";
+        if (systemZipTool().isEmpty())
+            GTEST_SKIP() << "7za is not installed";
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                           folder.file(QStringLiteral("settings")));
+        recreateDatabase(QStringLiteral("CNTR"));
+        liveSettings() = ServiceSettings();
+        pointIniAtPg();
+        ASSERT_TRUE(linkZipTool(folder.path()));
+        ASSERT_TRUE(QDir().mkpath(folder.file(QStringLiteral("LOG"))));
+        data = folder.file(QStringLiteral("data"));
+        ASSERT_TRUE(QDir().mkpath(data));
+        liveSettings().OrderDir = data;
+    }
+    void TearDown() override {
+        headOffice().close();
+        storeConnection().close();
+        liveSettings() = ServiceSettings();
+    }
+
+    QString textLog() const { return fromCp950(readBytes(globals().LogFile)); }
+    void cntr(const QString& sql) const { psql(QStringLiteral("CNTR"), sql); }
+    QStringList cntrRows(const QString& sql) const { return pgRows(QStringLiteral("CNTR"), sql); }
+
+    ScratchFolder folder;
+    ProgramHome home{folder.path()};
+    RecordingLog log;
+    QString data;
+};
