@@ -55,16 +55,17 @@ QString erpItemTable() {
            QStringLiteral(" UpdDate timestamp NULL  ) ");
 }
 
-// Clears a flag when the scope ends, also when a failure leaves it.
+// Raises a flag for a scope and puts back what it was, also when a failure leaves it.
 class FlagGuard {
   public:
-    explicit FlagGuard(bool& flag) : m_flag(flag) { m_flag = true; }
-    ~FlagGuard() { m_flag = false; }
+    explicit FlagGuard(bool& flag) : m_flag(flag), m_before(flag) { m_flag = true; }
+    ~FlagGuard() { m_flag = m_before; }
     FlagGuard(const FlagGuard&) = delete;
     FlagGuard& operator=(const FlagGuard&) = delete;
 
   private:
     bool& m_flag;
+    bool m_before;
 };
 
 } // namespace
@@ -221,6 +222,8 @@ void Service::Timer1_Timer() {
 }
 
 bool Service::runUpload() {
+    // The upload lets events run between files; a tick then must not start work of its own.
+    FlagGuard inTick(m_inTick);
     return trapFailure(QStringLiteral("Timer1_Timer"), Record::Log, [&] {
         const QString dataFolder = liveSettings().OrderDir;
         const QString source = joinPath(dataFolder, QStringLiteral("SA"));
