@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace {
@@ -53,7 +54,7 @@ class HeadlessCycle : public ::testing::Test {
   protected:
     void SetUp() override {
         if (!pgAvailable())
-            GTEST_SKIP() << "the test PostgreSQL server is not running";
+            GTEST_SKIP() << pgUnavailableReason().toStdString();
         if (systemZipTool().isEmpty())
             GTEST_SKIP() << "7za is not installed";
         recreateDatabase(QStringLiteral("CNTR"));

@@ -13,6 +13,7 @@
 #include "service/Packing.h"
 
 #include <QDir>
+#include <QHash>
 #include <gtest/gtest.h>
 
 namespace {
@@ -52,8 +53,9 @@ void addOrder(const Order& o) {
 void addLine(const QString& orderno, int listno, const QString& item, const QString& qty,
              const QString& price, const QString& remark = QString()) {
     psql(QStringLiteral("CNTR"),
-         QStringLiteral("insert into po_i (orderno, listno, itemname, qty, price, remark) values (") +
-             QStringList{literal(orderno), QString::number(listno), literal(item), literal(qty),
+         QStringLiteral("insert into po_i (storeid, orderno, listno, itemname, qty, price, remark) "
+                        "values (") +
+             QStringList{QStringLiteral("'0001'"), literal(orderno), QString::number(listno), literal(item), literal(qty),
                          literal(price), literal(remark)}
                  .join(QStringLiteral(", ")) +
              QStringLiteral(")"));
@@ -63,7 +65,7 @@ class OrderFileTest : public ::testing::Test {
   protected:
     void SetUp() override {
         if (!pgAvailable())
-            GTEST_SKIP() << "the test PostgreSQL server is not running";
+            GTEST_SKIP() << pgUnavailableReason().toStdString();
         if (systemZipTool().isEmpty())
             GTEST_SKIP() << "7za is not installed";
         recreateDatabase(QStringLiteral("CNTR"));

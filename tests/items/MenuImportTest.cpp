@@ -81,7 +81,7 @@ class MenuImportTest : public ::testing::Test {
   protected:
     void SetUp() override {
         if (!pgAvailable())
-            GTEST_SKIP() << "the test PostgreSQL server is not running";
+            GTEST_SKIP() << pgUnavailableReason().toStdString();
         for (const char* db : {"CNTR", "CNTR_2", "CNTR_3"})
             recreateDatabase(QString::fromLatin1(db));
         pointIniAtPg();

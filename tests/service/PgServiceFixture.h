@@ -21,7 +21,7 @@ class PgServiceFixture : public ::testing::Test {
   protected:
     void SetUp() override {
         if (!pgAvailable())
-            GTEST_SKIP() << "the test PostgreSQL server is not running";
+            GTEST_SKIP() << pgUnavailableReason().toStdString();
         if (systemZipTool().isEmpty())
             GTEST_SKIP() << "7za is not installed";
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
