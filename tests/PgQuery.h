@@ -1,5 +1,7 @@
 #pragma once
 
+#include "QStringPrinter.h"
+
 #include "db/Connection.h"
 #include "db/Database.h"
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "QStringPrinter.h"
+
+#include "common/Logs.h"
 #include "common/OperatorLog.h"
 
 #include <QList>
@@ -7,7 +10,8 @@
 #include <functional>
 
 // An operator log that keeps its entries for the test to read, installed for the life of
-// the object. onEntry runs inside the writing code, so a test can act in the middle of it.
+// the object; like the window's, it copies each message into the text log. onEntry runs
+// inside the writing code, so a test can act in the middle of it.
 class RecordingLog : public OperatorLog {
   public:
     struct Entry {
@@ -22,6 +26,7 @@ class RecordingLog : public OperatorLog {
 
     void writeFGLog(const QString& type, const QString& message) override {
         entries.append({type, message});
+        WriteLog(message);
         if (onEntry)
             onEntry(type, message);
     }

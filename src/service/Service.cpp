@@ -154,6 +154,8 @@ void Service::cmdStart_Click() {
             }
         }
         if (!DBTableExists(&headOffice(), QStringLiteral("ERP_Item")) && !AddTable_ERP_Item()) {
+            // The program ends here; nothing may start the service again meanwhile.
+            stopTimerStart();
             m_endRequested = true;
             emit programEndRequested();
             QCoreApplication::exit(1);

@@ -15,13 +15,13 @@
 
 namespace {
 
-struct Run {
+struct ProgramRun {
     int exitCode = -1;
     QString out;
     QString err;
 };
 
-Run runProgram(const QString& home, const QStringList& args) {
+ProgramRun runProgram(const QString& home, const QStringList& args) {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("KESTRUN_HOME"), home);
@@ -30,7 +30,7 @@ Run runProgram(const QString& home, const QStringList& args) {
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
     p.setProcessEnvironment(env);
     p.start(qEnvironmentVariable("KESTRUN_EXE"), args);
-    Run run;
+    ProgramRun run;
     if (!p.waitForFinished(120000)) {
         p.kill();
         p.waitForFinished();
@@ -44,7 +44,7 @@ Run runProgram(const QString& home, const QStringList& args) {
 
 TEST(Headless, HelpExplainsTheRuns) {
     ScratchFolder folder;
-    const Run run = runProgram(folder.path(), {QStringLiteral("--help")});
+    const ProgramRun run = runProgram(folder.path(), {QStringLiteral("--help")});
     EXPECT_EQ(run.exitCode, 0);
     for (const char* option : {"--cycle", "--upload", "--stats"})
         EXPECT_TRUE(run.out.contains(QString::fromLatin1(option))) << option;
@@ -65,12 +65,13 @@ class HeadlessCycle : public ::testing::Test {
         ASSERT_TRUE(QDir().mkpath(data));
         WriteIni(globals().IniFile, QStringLiteral("Param"), QStringLiteral("OrderDir"), data);
         psql(QStringLiteral("CNTR"),
-             QStringLiteral("insert into store (storeid, compno, zoneno, listno) values "
-                            "('S01', 'db01', '1', 1);"
-                            "insert into m_check (storeid, opdate) values "
-                            "('S01', '2024-05-01'), ('S01', '2024-05-02');"
-                            "insert into prodrpt (proddate, storeid, itemname, pcqty) values "
-                            "('2024-05-01', 'S01', '雞腿飯', 5), ('2024-05-02', 'S01', '雞腿飯', 6)"));
+             QStringLiteral(
+                 "insert into store (storeid, compno, zoneno, listno) values "
+                 "('S01', 'db01', '1', 1);"
+                 "insert into m_check (storeid, opdate) values "
+                 "('S01', '2024-05-01'), ('S01', '2024-05-02');"
+                 "insert into prodrpt (proddate, storeid, itemname, pcqty) values "
+                 "('2024-05-01', 'S01', '雞腿飯', 5), ('2024-05-02', 'S01', '雞腿飯', 6)"));
     }
     void TearDown() override { liveSettings() = ServiceSettings(); }
 
@@ -79,7 +80,8 @@ class HeadlessCycle : public ::testing::Test {
 };
 
 TEST_F(HeadlessCycle, ExportsAndPacksTheStoreDaysAndPrintsTheOperatorLog) {
-    const Run run = runProgram(folder.path(), {QStringLiteral("--cycle"), QStringLiteral("--stats")});
+    const ProgramRun run =
+        runProgram(folder.path(), {QStringLiteral("--cycle"), QStringLiteral("--stats")});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
 
     QStringList types;
@@ -88,7 +90,8 @@ TEST_F(HeadlessCycle, ExportsAndPacksTheStoreDaysAndPrintsTheOperatorLog) {
         ASSERT_EQ(fields.size(), line.startsWith(QStringLiteral("statements")) ? 2 : 3)
             << line.toStdString();
         if (fields.size() == 3) {
-            EXPECT_TRUE(QDateTime::fromString(fields[0], QStringLiteral("yyyy/MM/dd HH:mm:ss")).isValid());
+            EXPECT_TRUE(
+                QDateTime::fromString(fields[0], QStringLiteral("yyyy/MM/dd HH:mm:ss")).isValid());
             types.append(fields[1] + QLatin1Char(':') + fields[2]);
         }
     }
@@ -96,21 +99,24 @@ TEST_F(HeadlessCycle, ExportsAndPacksTheStoreDaysAndPrintsTheOperatorLog) {
     EXPECT_TRUE(types.contains(QStringLiteral("資料轉出:已轉出S01-2024/05/01 的資料")));
     EXPECT_TRUE(types.contains(QStringLiteral("資料轉出:已轉出S01-2024/05/02 的資料")));
     EXPECT_EQ(types.last(), QStringLiteral("系統:****本次作業完成****"));
-    EXPECT_TRUE(run.out.contains(QRegularExpression(QStringLiteral("\nstatements\t[1-9][0-9]*\n$"))));
+    EXPECT_TRUE(
+        run.out.contains(QRegularExpression(QStringLiteral("\nstatements\t[1-9][0-9]*\n$"))));
 
     const QStringList archives = QDir(data + QStringLiteral("/KF")).entryList(QDir::Files);
     ASSERT_EQ(archives.size(), 1);
     EXPECT_EQ(archiveEntries(data + QStringLiteral("/KF/") + archives.first()),
-              QStringList({QStringLiteral("POKFdb0124050101.txt"), QStringLiteral("POKFdb0124050201.txt")}));
+              QStringList({QStringLiteral("POKFdb0124050101.txt"),
+                           QStringLiteral("POKFdb0124050201.txt")}));
     EXPECT_TRUE(QDir(data).entryList({QStringLiteral("*.txt")}, QDir::Files).isEmpty());
-    EXPECT_EQ(pgRows(QStringLiteral("CNTR"), QStringLiteral("select remark from erplog order by opdate")),
-              QStringList({QStringLiteral("OK"), QStringLiteral("OK")}));
+    EXPECT_EQ(
+        pgRows(QStringLiteral("CNTR"), QStringLiteral("select remark from erplog order by opdate")),
+        QStringList({QStringLiteral("OK"), QStringLiteral("OK")}));
 }
 
 TEST_F(HeadlessCycle, AServiceThatCannotStartEndsWithAFailure) {
     WriteIni(globals().IniFile, QStringLiteral("Param"), QStringLiteral("DBProvider"),
              QStringLiteral("ORACLE"));
-    const Run run = runProgram(folder.path(), {QStringLiteral("--cycle")});
+    const ProgramRun run = runProgram(folder.path(), {QStringLiteral("--cycle")});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_FALSE(run.out.contains(QStringLiteral("本次作業完成")));
 }

@@ -8,6 +8,7 @@
 #include "TestSupport.h"
 #include "common/Cp950.h"
 #include "common/Globals.h"
+#include "common/Paths.h"
 #include "common/ServiceSettings.h"
 #include "db/Database.h"
 #include "service/Packing.h"
@@ -30,8 +31,16 @@ struct Order {
     QString orderType = QStringLiteral("2");
 };
 
+Order order(const QString& storeid, const QString& orderno) {
+    Order o;
+    o.storeid = storeid;
+    o.orderno = orderno;
+    return o;
+}
+
 QString literal(const QString& value) {
-    return value.isEmpty() ? QStringLiteral("NULL") : QStringLiteral("'") + value + QStringLiteral("'");
+    return value.isEmpty() ? QStringLiteral("NULL")
+                           : QStringLiteral("'") + value + QStringLiteral("'");
 }
 
 void addOrder(const Order& o) {
@@ -55,8 +64,8 @@ void addLine(const QString& orderno, int listno, const QString& item, const QStr
     psql(QStringLiteral("CNTR"),
          QStringLiteral("insert into po_i (storeid, orderno, listno, itemname, qty, price, remark) "
                         "values (") +
-             QStringList{QStringLiteral("'0001'"), literal(orderno), QString::number(listno), literal(item), literal(qty),
-                         literal(price), literal(remark)}
+             QStringList{QStringLiteral("'0001'"), literal(orderno), QString::number(listno),
+                         literal(item), literal(qty), literal(price), literal(remark)}
                  .join(QStringLiteral(", ")) +
              QStringLiteral(")"));
 }
@@ -94,7 +103,8 @@ class OrderFileTest : public ::testing::Test {
     }
     QString archive() const { return joinPath(data, QStringLiteral("OR/") + batchName()); }
     QStringList archivedLines(const QString& name) const {
-        return fromCp950(archivedBytes(archive(), name)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        return fromCp950(archivedBytes(archive(), name))
+            .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     }
     QStringList marks(const QString& orderno) const {
         return pgRows(QStringLiteral("CNTR"),
@@ -110,43 +120,50 @@ class OrderFileTest : public ::testing::Test {
 };
 
 TEST_F(OrderFileTest, WritesHeadersAndLinesWithHalfUpRoundings) {
-    Order a{QStringLiteral("0001"), QStringLiteral("PO1")};
+    Order a = order(QStringLiteral("0001"), QStringLiteral("PO1"));
     addOrder(a);
     addLine(QStringLiteral("PO1"), 1, QStringLiteral("雞腿飯"), QStringLiteral("2"),
             QStringLiteral("50"), QStringLiteral("不辣"));
     addLine(QStringLiteral("PO1"), 2, QStringLiteral("無碼品"), QStringLiteral("-1"),
             QStringLiteral("100"));
-    Order b{QStringLiteral("0001"), QStringLiteral("PO2")};
+    Order b = order(QStringLiteral("0001"), QStringLiteral("PO2"));
     b.discount = QStringLiteral("90");
-    b.shipDate = QStringLiteral("2024-05-10");
     addOrder(b);
-    addLine(QStringLiteral("PO2"), 1, QStringLiteral("排骨飯"), QStringLiteral("3"), QStringLiteral("35"));
-    Order c{QStringLiteral("0001"), QStringLiteral("PO3")};
+    addLine(QStringLiteral("PO2"), 1, QStringLiteral("排骨飯"), QStringLiteral("3"),
+            QStringLiteral("35"));
+    Order c = order(QStringLiteral("0001"), QStringLiteral("PO3"));
     c.discount = QStringLiteral("50");
+    c.shipDate = QStringLiteral("2024-05-10");
     addOrder(c);
-    addLine(QStringLiteral("PO3"), 1, QStringLiteral("雞腿飯"), QStringLiteral("1"), QStringLiteral("21"));
-    Order past{QStringLiteral("0001"), QStringLiteral("PO4")};
+    addLine(QStringLiteral("PO3"), 1, QStringLiteral("雞腿飯"), QStringLiteral("1"),
+            QStringLiteral("21"));
+    Order past = order(QStringLiteral("0001"), QStringLiteral("PO4"));
     past.shipDate = QStringLiteral("2024-05-02");
     addOrder(past);
-    Order storeOrder{QStringLiteral("0001"), QStringLiteral("PO5")};
+    Order storeOrder = order(QStringLiteral("0001"), QStringLiteral("PO5"));
     storeOrder.orderType = QStringLiteral("1");
     addOrder(storeOrder);
 
     GenPOFile();
 
     const QString head = QStringLiteral("||V1||王小明||202405011230||");
-    const QString tail = QStringLiteral("||李四||0912345678||台北市||250.5||250.5||0||0||0||0||0||0||備註||S");
+    const QString tail =
+        QStringLiteral("||李四||0912345678||台北市||250.5||250.5||0||0||0||0||0||0||備註||S");
     EXPECT_EQ(archivedLines(QStringLiteral("POS124050301.txt")),
-              QStringList({QStringLiteral("H||S1||PO1") + head + QStringLiteral("202405031430||1||2||16|| ") + tail,
+              QStringList({QStringLiteral("H||S1||PO1") + head +
+                               QStringLiteral("202405031430||1||2||16|| ") + tail,
                            QStringLiteral("D||1||A100|| ||2||50|| ||100||100||5||0||不辣"),
                            QStringLiteral("D||2||0000|| ||-1||100|| ||100||-100||-5||0||"),
-                           QStringLiteral("H||S1||PO2") + head + QStringLiteral("202405101430||1||2||16|| ") + tail,
+                           QStringLiteral("H||S1||PO2") + head +
+                               QStringLiteral("202405031430||1||2||16|| ") + tail,
                            QStringLiteral("D||1||B200|| ||3||35|| ||90||95||5||0||"),
-                           QStringLiteral("H||S1||PO3") + head + QStringLiteral("202405031430||1||2||16|| ") + tail,
+                           QStringLiteral("H||S1||PO3") + head +
+                               QStringLiteral("202405101430||1||2||16|| ") + tail,
                            QStringLiteral("D||1||A100|| ||1||21|| ||50||11||1||0||")}));
     EXPECT_FALSE(QFile::exists(joinPath(data, QStringLiteral("POS124050301.txt"))));
-    EXPECT_EQ(log.messages(QStringLiteral("訂單轉出")),
-              QStringList({QStringLiteral("已處理2024/05/03之後的客戶訂單:0001 共轉出訂單筆數:3")}));
+    EXPECT_EQ(
+        log.messages(QStringLiteral("訂單轉出")),
+        QStringList({QStringLiteral("已處理2024/05/03之後的客戶訂單:0001 共轉出訂單筆數:3")}));
     for (const char* orderno : {"PO1", "PO2", "PO3"})
         EXPECT_EQ(marks(QString::fromLatin1(orderno)),
                   QStringList({QStringLiteral("2024/05/02 09:00:00|202405031015")}))
@@ -164,7 +181,7 @@ TEST_F(OrderFileTest, ShippingTermsGiveKindAndShippingStore) {
                  {"4", "4", "S1"}, {"7", "1", "S2"}, {"8", "1", "S512"}, {"9", "1", "S1"},
                  {"n", "1", "S1"}, {"", "1", "S1"}};
     for (const auto& c : cases) {
-        Order o{QStringLiteral("0001"), QStringLiteral("T") + QString::fromLatin1(c.term)};
+        Order o = order(QStringLiteral("0001"), QStringLiteral("T") + QString::fromLatin1(c.term));
         o.shipTerm = QString::fromLatin1(c.term);
         addOrder(o);
     }
@@ -198,7 +215,8 @@ TEST_F(OrderFileTest, AnOrderIsExportedUntilItsChangeHasBeenSent) {
         {"D8", "2024-05-02 10:00:00", "2024-05-01 10:00:00", "202405010000", 1},
     };
     for (const auto& c : cases) {
-        Order o{QString::fromLatin1(c.store), QString::fromLatin1(c.store) + QStringLiteral("-1")};
+        Order o = order(QString::fromLatin1(c.store),
+                        QString::fromLatin1(c.store) + QStringLiteral("-1"));
         o.updDate = QString::fromLatin1(c.updDate);
         o.sendFlag = QString::fromLatin1(c.sendFlag);
         o.sendTime = QString::fromLatin1(c.sendTime);
@@ -207,14 +225,14 @@ TEST_F(OrderFileTest, AnOrderIsExportedUntilItsChangeHasBeenSent) {
     GenPOFile();
     const QStringList messages = log.messages(QStringLiteral("訂單轉出"));
     for (const auto& c : cases)
-        EXPECT_TRUE(messages.contains(QStringLiteral("已處理2024/05/03之後的客戶訂單:") +
-                                      QString::fromLatin1(c.store) + QStringLiteral(" 共轉出訂單筆數:") +
-                                      QString::number(c.exported)))
+        EXPECT_TRUE(messages.contains(
+            QStringLiteral("已處理2024/05/03之後的客戶訂單:") + QString::fromLatin1(c.store) +
+            QStringLiteral(" 共轉出訂單筆數:") + QString::number(c.exported)))
             << c.store;
 }
 
 TEST_F(OrderFileTest, SendTimeKeepsItsLastHundredCharacters) {
-    Order o{QStringLiteral("0001"), QStringLiteral("PO1")};
+    Order o = order(QStringLiteral("0001"), QStringLiteral("PO1"));
     o.sendTime = QStringLiteral("202401010001,202401010002,202401010003,202401010004,"
                                 "202401010005,202401010006,202401010007,202401010008");
     o.sendFlag = QStringLiteral("2024-05-01 09:00:00");
@@ -227,7 +245,7 @@ TEST_F(OrderFileTest, SendTimeKeepsItsLastHundredCharacters) {
 }
 
 TEST_F(OrderFileTest, AChangeWithinTheMinuteOfItsExportIsSentByTheNextRun) {
-    addOrder({QStringLiteral("0001"), QStringLiteral("PO1")});
+    addOrder(order(QStringLiteral("0001"), QStringLiteral("PO1")));
     const QString counted = QStringLiteral("已處理2024/05/03之後的客戶訂單:0001 共轉出訂單筆數:");
     const struct {
         QTime start;
@@ -256,7 +274,8 @@ TEST_F(OrderFileTest, AChangeWithinTheMinuteOfItsExportIsSentByTheNextRun) {
 
 TEST_F(OrderFileTest, StoresWithoutStoreNumberGetNumberedFilesInOneArchive) {
     for (const char* store : {"X1", "X2", "0003"}) {
-        Order o{QString::fromLatin1(store), QString::fromLatin1(store) + QStringLiteral("-1")};
+        Order o =
+            order(QString::fromLatin1(store), QString::fromLatin1(store) + QStringLiteral("-1"));
         addOrder(o);
     }
     GenPOFile();
@@ -283,29 +302,31 @@ TEST_F(OrderFileTest, StoresWithoutStoreNumberGetNumberedFilesInOneArchive) {
 }
 
 TEST_F(OrderFileTest, AStoreWithEverythingSentWritesNoFile) {
-    Order o{QStringLiteral("0001"), QStringLiteral("PO1")};
+    Order o = order(QStringLiteral("0001"), QStringLiteral("PO1"));
     o.sendFlag = o.updDate;
     o.sendTime = QStringLiteral("202405020900");
     addOrder(o);
     GenPOFile();
-    EXPECT_EQ(log.messages(QStringLiteral("訂單轉出")),
-              QStringList({QStringLiteral("已處理2024/05/03之後的客戶訂單:0001 共轉出訂單筆數:0")}));
+    EXPECT_EQ(
+        log.messages(QStringLiteral("訂單轉出")),
+        QStringList({QStringLiteral("已處理2024/05/03之後的客戶訂單:0001 共轉出訂單筆數:0")}));
     EXPECT_FALSE(QFile::exists(joinPath(data, QStringLiteral("POS124050301.txt"))));
     EXPECT_FALSE(QFile::exists(joinPath(data, QStringLiteral("OR"))));
 }
 
 TEST_F(OrderFileTest, AGivenDateSelectsOrdersFromThatDayOn) {
-    Order o{QStringLiteral("0001"), QStringLiteral("PO1")};
+    Order o = order(QStringLiteral("0001"), QStringLiteral("PO1"));
     o.shipDate = QStringLiteral("2024-04-30");
     addOrder(o);
     GenPOFile(QStringLiteral("2024/04/30"));
-    EXPECT_EQ(log.messages(QStringLiteral("訂單轉出")),
-              QStringList({QStringLiteral("已處理2024/04/30之後的客戶訂單:0001 共轉出訂單筆數:1")}));
+    EXPECT_EQ(
+        log.messages(QStringLiteral("訂單轉出")),
+        QStringList({QStringLiteral("已處理2024/04/30之後的客戶訂單:0001 共轉出訂單筆數:1")}));
     EXPECT_EQ(archiveEntries(archive()), QStringList({QStringLiteral("POS124050301.txt")}));
 }
 
 TEST_F(OrderFileTest, AFailurePacksWhatTheStoreFileHoldsAndLeavesTheOrderUnsent) {
-    addOrder({QStringLiteral("0001"), QStringLiteral("PO1")});
+    addOrder(order(QStringLiteral("0001"), QStringLiteral("PO1")));
     psql(QStringLiteral("CNTR"), QStringLiteral("drop table po_i"));
     GenPOFile();
     const QStringList lines = archivedLines(QStringLiteral("POS124050301.txt"));

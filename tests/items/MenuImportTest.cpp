@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 #include "common/Cp950.h"
 #include "common/Globals.h"
+#include "common/Paths.h"
 #include "common/ServiceSettings.h"
 #include "db/Database.h"
 
@@ -36,20 +37,27 @@ TEST(ReadLineU, SplitsUtf16LinesAsTheMenuFilesHoldThem) {
         QByteArray bytes;
         QStringList lines;
     } cases[] = {
-        {"byte-order mark dropped", utf16le(kBom + QStringLiteral("A100||雞腿飯||120\r\nB||x||1")),
+        {"byte-order mark dropped",
+         utf16le(kBom + QStringLiteral("A100||雞腿飯||120\r\nB||x||1")),
          {QStringLiteral("+A100||雞腿飯||120"), QStringLiteral("+B||x||1")}},
-        {"lone CR is a space", utf16le(QStringLiteral("A||排骨\r飯||85\r\n")),
+        {"lone CR is a space",
+         utf16le(QStringLiteral("A||排骨\r飯||85\r\n")),
          {QStringLiteral("+A||排骨 飯||85")}},
-        {"lone LF is a character", utf16le(QStringLiteral("A||x\ny||1\r\n")),
+        {"lone LF is a character",
+         utf16le(QStringLiteral("A||x\ny||1\r\n")),
          {QStringLiteral("+A||x\ny||1")}},
-        {"empty line", utf16le(QStringLiteral("A||1||2\r\n\r\nB||3||4\r\n")),
+        {"empty line",
+         utf16le(QStringLiteral("A||1||2\r\n\r\nB||3||4\r\n")),
          {QStringLiteral("+A||1||2"), QStringLiteral("-"), QStringLiteral("+B||3||4")}},
-        {"mark inside a line stays", utf16le(QStringLiteral("A") + kBom + QStringLiteral("B\r\n")),
+        {"mark inside a line stays",
+         utf16le(QStringLiteral("A") + kBom + QStringLiteral("B\r\n")),
          {QStringLiteral("+A") + kBom + QStringLiteral("B")}},
-        {"final odd byte ignored", utf16le(QStringLiteral("AB")) + QByteArray("C", 1),
+        {"final odd byte ignored",
+         utf16le(QStringLiteral("AB")) + QByteArray("C", 1),
          {QStringLiteral("+AB")}},
         {"CR as last unit", utf16le(QStringLiteral("AB\r")), {QStringLiteral("+AB ")}},
-        {"CR CR LF", utf16le(QStringLiteral("A\r\r\nB")),
+        {"CR CR LF",
+         utf16le(QStringLiteral("A\r\r\nB")),
          {QStringLiteral("+A "), QStringLiteral("+B")}},
     };
     for (const Case& c : cases)
@@ -70,11 +78,11 @@ TEST(MenuTarget, IsTheLastCharacterOfTheName) {
     const struct {
         const char* file;
         const char* db;
-    } cases[] = {{"WEPITEM.txt", "CNTR"},     {"WEPITEM3.txt", "CNTR_3"},
-                 {"WEPITEM12.txt", "CNTR_2"}, {"WEPITEMA.txt", "CNTR"},
-                 {"wepitem7.TXT", "CNTR_7"},  {"WEPITEM0.txt", "CNTR_0"}};
+    } cases[] = {{"WEPITEM.txt", "CNTR"},  {"WEPITEM3.txt", "CNTR_3"}, {"WEPITEM12.txt", "CNTR_2"},
+                 {"WEPITEMA.txt", "CNTR"}, {"wepitem7.TXT", "CNTR_7"}, {"WEPITEM0.txt", "CNTR_0"}};
     for (const auto& c : cases)
-        EXPECT_EQ(menuTargetDatabase(QString::fromLatin1(c.file)), QString::fromLatin1(c.db)) << c.file;
+        EXPECT_EQ(menuTargetDatabase(QString::fromLatin1(c.file)), QString::fromLatin1(c.db))
+            << c.file;
 }
 
 class MenuImportTest : public ::testing::Test {
@@ -109,8 +117,9 @@ class MenuImportTest : public ::testing::Test {
 };
 
 TEST_F(MenuImportTest, AddsUnknownItemsToTheDatabaseOfEachFileAndMovesTheFiles) {
-    psql(QStringLiteral("CNTR"), QStringLiteral("insert into menuitem (typeno, itemcode, itemname, "
-                                                "price1, itemno) values (1, 'A200', '舊名', 1, 7)"));
+    psql(QStringLiteral("CNTR"),
+         QStringLiteral("insert into menuitem (typeno, itemcode, itemname, "
+                        "price1, itemno) values (1, 'A200', '舊名', 1, 7)"));
     const struct {
         QString name;
         QString text;
@@ -138,8 +147,8 @@ TEST_F(MenuImportTest, AddsUnknownItemsToTheDatabaseOfEachFileAndMovesTheFiles) 
     EXPECT_EQ(items(QStringLiteral("CNTR_2")), QStringList({QStringLiteral("990|C1|十二|40|1")}));
 
     for (const auto& f : files) {
-        const bool imported = f.name != QStringLiteral("WEPITEM9.txt") &&
-                              f.name != QStringLiteral("OTHER.txt");
+        const bool imported =
+            f.name != QStringLiteral("WEPITEM9.txt") && f.name != QStringLiteral("OTHER.txt");
         EXPECT_EQ(QFile::exists(joinPath(data, f.name)), !imported) << f.name.toStdString();
         EXPECT_EQ(readBytes(folder.file(QStringLiteral("LOG/") + f.name)),
                   imported ? utf16le(f.text) : QByteArray())
@@ -149,7 +158,8 @@ TEST_F(MenuImportTest, AddsUnknownItemsToTheDatabaseOfEachFileAndMovesTheFiles) 
     EXPECT_TRUE(log.contains(QStringLiteral("MENU轉入作業開始")));
     EXPECT_TRUE(log.contains(QStringLiteral("讀入4筆資料,寫入3筆資料")));
     EXPECT_TRUE(log.contains(QStringLiteral("讀入2筆資料,寫入1筆資料")));
-    EXPECT_TRUE(log.contains(QStringLiteral("開始處理檔案:") + joinPath(data, QStringLiteral("WEPITEM3.txt"))));
+    EXPECT_TRUE(log.contains(QStringLiteral("開始處理檔案:") +
+                             joinPath(data, QStringLiteral("WEPITEM3.txt"))));
     EXPECT_TRUE(log.contains(QStringLiteral("MENU轉入作業完成")));
     EXPECT_FALSE(errorLog().contains(QStringLiteral("ImprotMenu")));
 }
@@ -184,8 +194,8 @@ TEST_F(MenuImportTest, ABadLineEndsTheImportAndKeepsTheFile) {
         psql(QStringLiteral("CNTR"), QStringLiteral("delete from menuitem"));
         QFile::remove(globals().LogFile);
         QFile::remove(globals().ErrFile);
-        const QString text = QStringLiteral("D1||甲||10\r\n") + c.badLine +
-                             QStringLiteral("\r\nD3||丙||30\r\n");
+        const QString text =
+            QStringLiteral("D1||甲||10\r\n") + c.badLine + QStringLiteral("\r\nD3||丙||30\r\n");
         drop(QStringLiteral("WEPITEM.txt"), text);
         drop(QStringLiteral("WEPITEMB.txt"), QStringLiteral("E1||後面||5\r\n"));
 

@@ -1,11 +1,12 @@
-#include "service/Service.h"
 #include "ArchiveReader.h"
 #include "PgQuery.h"
 #include "PgServiceFixture.h"
 #include "TestClock.h"
 #include "common/Ini.h"
 #include "common/LastCheckTime.h"
+#include "common/Paths.h"
 #include "service/Packing.h"
+#include "service/Service.h"
 
 namespace {
 
@@ -37,18 +38,18 @@ class DailyCycleTest : public PgServiceFixture {
             "insert into m_check (storeid, opdate) values "
             "('S01', '2023-12-31'), ('S01', '2024-05-01'), ('S01', '2024-05-01'), "
             "('S01', '2024-05-02'), ('S02', '2024-05-01'), ('總部測試', '2024-05-01');"
-            "insert into erplog (storeid, opdate, lastdate, exportcount, reccount, checkamt, remark) "
+            "insert into erplog (storeid, opdate, lastdate, exportcount, reccount, checkamt, "
+            "remark) "
             "values ('S02', '2024-04-29', '2024-04-30 05:00:00', 1, 0, 0, '轉檔錯誤'), "
             "('S02', '2024-04-30', '2024-05-01 05:00:00', 1, 0, 0, 'OK');"
             "insert into prodrpt (proddate, storeid, itemname, pcqty) values "
             "('2024-05-02', 'S01', '雞腿飯', 5)"));
     }
     QStringList erpLog() const {
-        return cntrRows(QStringLiteral(
-            "select storeid, opdate, remark, exportcount, "
-            "case when lastdate is null then 'never' else 'tried' end, "
-            "case when filedate is null then 'no time' else 'added' end "
-            "from erplog order by storeid, opdate"));
+        return cntrRows(QStringLiteral("select storeid, opdate, remark, exportcount, "
+                                       "case when lastdate is null then 'never' else 'tried' end, "
+                                       "case when filedate is null then 'no time' else 'added' end "
+                                       "from erplog order by storeid, opdate"));
     }
     void runCycle(const QDateTime& start) {
         TestClock clock(start);
@@ -69,7 +70,8 @@ TEST_F(DailyCycleTest, ExportsEveryWaitingStoreDayOnce) {
                         "('S01', 'PO1', '2024-05-03', '2', '2024-05-02 09:00:00')"));
     WriteIni(globals().IniFile, QStringLiteral("PARAM"), QStringLiteral("BeginDate"),
              QStringLiteral("2024/01/01"));
-    writeBytes(joinPath(data, QStringLiteral("WEPITEM.txt")), utf16le(QStringLiteral("M1||新菜||99\r\n")));
+    writeBytes(joinPath(data, QStringLiteral("WEPITEM.txt")),
+               utf16le(QStringLiteral("M1||新菜||99\r\n")));
 
     runCycle(QDateTime(QDate(2024, 5, 3), QTime(5, 0, 3)));
 
@@ -96,10 +98,12 @@ TEST_F(DailyCycleTest, ExportsEveryWaitingStoreDayOnce) {
     EXPECT_EQ(archiveEntries(joinPath(data, QStringLiteral("KF/240503050003.zip"))),
               QStringList({QStringLiteral("POKFdb0124050201.txt")}));
     EXPECT_EQ(log.messages(QStringLiteral("訂單轉出")),
-              QStringList({QStringLiteral("已處理2024/05/03之後的客戶訂單:S01 共轉出訂單筆數:1"),
-                           }));
-    EXPECT_EQ(cntrRows(QStringLiteral("select itemcode, itemname from menuitem where typeno = 990")),
-              QStringList({QStringLiteral("M1|新菜")}));
+              QStringList({
+                  QStringLiteral("已處理2024/05/03之後的客戶訂單:S01 共轉出訂單筆數:1"),
+              }));
+    EXPECT_EQ(
+        cntrRows(QStringLiteral("select itemcode, itemname from menuitem where typeno = 990")),
+        QStringList({QStringLiteral("M1|新菜")}));
     ASSERT_GE(log.entries.size(), 2);
     EXPECT_EQ(log.entries[log.entries.size() - 2].type, QStringLiteral("傳送資料"));
     EXPECT_EQ(log.entries[log.entries.size() - 2].message, QStringLiteral("開始傳送交易檔案"));
@@ -138,14 +142,16 @@ TEST_F(DailyCycleTest, BeginDateLimitsTheDaysOnlyWhenItIsADate) {
         const QStringList oldDay =
             cntrRows(QStringLiteral("select remark from erplog where opdate = '2023-12-31'"));
         EXPECT_EQ(oldDay, c.oldDayExported ? QStringList({QStringLiteral("OK")}) : QStringList());
-        EXPECT_EQ(log.messages(QStringLiteral("資料轉出")).contains(QStringLiteral("已轉出S01-2023/12/31 的資料")),
+        EXPECT_EQ(log.messages(QStringLiteral("資料轉出"))
+                      .contains(QStringLiteral("已轉出S01-2023/12/31 的資料")),
                   c.oldDayExported);
         EXPECT_EQ(log.entries.last().message, kDone);
     }
 }
 
 TEST_F(DailyCycleTest, AnEmptyStoreListStillFinishesTheRun) {
-    writeBytes(joinPath(data, QStringLiteral("WEPITEM.txt")), utf16le(QStringLiteral("M1||新菜||99\r\n")));
+    writeBytes(joinPath(data, QStringLiteral("WEPITEM.txt")),
+               utf16le(QStringLiteral("M1||新菜||99\r\n")));
     runCycle(QDateTime(QDate(2024, 5, 3), QTime(5, 0, 3)));
     ASSERT_EQ(log.entries.size(), 2);
     EXPECT_EQ(log.entries[0].type, QStringLiteral("系統"));

@@ -41,10 +41,11 @@ TEST_F(ExportLogTest, CreatesTheTableOnceAndAddsRowsWithTheirKeys) {
         record.FileDate = QStringLiteral("1999/01/01");
         ASSERT_TRUE(AddERPLog(record, headOffice()));
         EXPECT_EQ(record.RNo, QString::number(++expectedKey));
-        EXPECT_EQ(cntrRows(QStringLiteral("select storeid, opdate, lastdate, exportcount, reccount, "
-                                          "checkamt, lasttxntime, remark from erplog where rno = ") +
-                           record.RNo),
-                  QStringList({QString::fromUtf8(c.row)}));
+        EXPECT_EQ(
+            cntrRows(QStringLiteral("select storeid, opdate, lastdate, exportcount, reccount, "
+                                    "checkamt, lasttxntime, remark from erplog where rno = ") +
+                     record.RNo),
+            QStringList({QString::fromUtf8(c.row)}));
     }
     // FileDate is the server's time of the insert, never the record's.
     EXPECT_EQ(cntrRows(QStringLiteral("select count(*) from erplog where filedate > now() - "
@@ -67,11 +68,11 @@ TEST_F(ExportLogTest, CheckOPDateAddsOneRowPerMissingStoreDay) {
                         "('S1', '2024-05-02', 'OK', 4)"));
     CheckOPDate();
     CheckOPDate();
-    EXPECT_EQ(cntrRows(QStringLiteral("select storeid, opdate, remark, exportcount, reccount, "
-                                      "checkamt from erplog order by storeid, opdate")),
-              QStringList({QStringLiteral("S1|2024/05/01||0|0|0"),
-                           QStringLiteral("S1|2024/05/02|OK|4||"),
-                           QStringLiteral("S2|2024/05/01||0|0|0")}));
+    EXPECT_EQ(
+        cntrRows(QStringLiteral("select storeid, opdate, remark, exportcount, reccount, "
+                                "checkamt from erplog order by storeid, opdate")),
+        QStringList({QStringLiteral("S1|2024/05/01||0|0|0"), QStringLiteral("S1|2024/05/02|OK|4||"),
+                     QStringLiteral("S2|2024/05/01||0|0|0")}));
 }
 
 } // namespace

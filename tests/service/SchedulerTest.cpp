@@ -1,4 +1,3 @@
-#include "service/Service.h"
 #include "ProgramHome.h"
 #include "RecordingLog.h"
 #include "TestClock.h"
@@ -7,6 +6,7 @@
 #include "common/Globals.h"
 #include "common/ServiceSettings.h"
 #include "items/ItemErrList.h"
+#include "service/Service.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -53,23 +53,62 @@ TEST_F(SchedulerTest, EachTimeIsActedOnOnceInItsMinute) {
         int cycles;
         int uploads;
     } cases[] = {
-        {"cycle once however often the minute ticks", "05:00", "06:00",
+        {"cycle once however often the minute ticks",
+         "05:00",
+         "06:00",
          {QTime(4, 59), QTime(5, 0), QTime(5, 0, 30), QTime(5, 0, 59), QTime(5, 1), QTime(5, 2)},
-         0, 1, 0},
-        {"a long cycle runs once", "05:00", "06:00", {QTime(5, 0), QTime(5, 0, 40), QTime(5, 4)},
-         200, 1, 0},
-        {"same minute for both skips the upload", "05:00", "05:00",
-         {QTime(5, 0), QTime(5, 0, 40), QTime(5, 1), QTime(5, 30)}, 0, 1, 0},
-        {"a cycle past the upload minute skips the upload", "05:00", "05:01",
-         {QTime(5, 0), QTime(5, 1, 30), QTime(5, 2)}, 90, 1, 0},
-        {"the upload follows a short cycle", "05:00", "05:01", {QTime(5, 0), QTime(5, 1, 30)}, 0,
-         1, 1},
-        {"upload once in its minute", "05:00", "06:00",
-         {QTime(5, 59), QTime(6, 0), QTime(6, 0, 30), QTime(6, 1)}, 0, 0, 1},
-        {"no tick in either minute", "05:00", "06:00", {QTime(4, 59), QTime(5, 1), QTime(6, 1)},
-         0, 0, 0},
-        {"a time without its colon never matches", "0500", "0600",
-         {QTime(5, 0), QTime(6, 0)}, 0, 0, 0},
+         0,
+         1,
+         0},
+        {"a long cycle runs once",
+         "05:00",
+         "06:00",
+         {QTime(5, 0), QTime(5, 0, 40), QTime(5, 4)},
+         200,
+         1,
+         0},
+        {"same minute for both skips the upload",
+         "05:00",
+         "05:00",
+         {QTime(5, 0), QTime(5, 0, 40), QTime(5, 1), QTime(5, 30)},
+         0,
+         1,
+         0},
+        {"a cycle past the upload minute skips the upload",
+         "05:00",
+         "05:01",
+         {QTime(5, 0), QTime(5, 1, 30), QTime(5, 2)},
+         90,
+         1,
+         0},
+        {"the upload follows a short cycle",
+         "05:00",
+         "05:01",
+         {QTime(5, 0), QTime(5, 1, 30)},
+         0,
+         1,
+         1},
+        {"upload once in its minute",
+         "05:00",
+         "06:00",
+         {QTime(5, 59), QTime(6, 0), QTime(6, 0, 30), QTime(6, 1)},
+         0,
+         0,
+         1},
+        {"no tick in either minute",
+         "05:00",
+         "06:00",
+         {QTime(4, 59), QTime(5, 1), QTime(6, 1)},
+         0,
+         0,
+         0},
+        {"a time without its colon never matches",
+         "0500",
+         "0600",
+         {QTime(5, 0), QTime(6, 0)},
+         0,
+         0,
+         0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -101,7 +140,8 @@ TEST_F(SchedulerTest, TicksDoNotNestWhileAMinuteIsWaitedOut) {
     real.start();
     // The minute lasts 2.5 s of real time: long enough for the one-second clock, which the
     // cycle restarts at its end, to come due while the tick still waits.
-    setLocalNow([&] { return QDateTime(kDay, QTime(5, 0)).addSecs(real.elapsed() < 2500 ? 0 : 60); });
+    setLocalNow(
+        [&] { return QDateTime(kDay, QTime(5, 0)).addSecs(real.elapsed() < 2500 ? 0 : 60); });
     Service service;
     int clockTicks = 0;
     QObject::connect(&service, &Service::clockTextChanged, [&] { ++clockTicks; });
@@ -139,7 +179,8 @@ TEST_F(SchedulerTest, StopIsIgnoredDuringACycleAndStopsTheClockWhenIdle) {
     EXPECT_EQ(log.count(QStringLiteral("ShutDown"), QStringLiteral("*** Server ShutDown ***")), 1);
     EXPECT_EQ(log.status, QStringList({QStringLiteral("*** Server ShutDown ***")}));
     EXPECT_EQ(modes, QList<bool>({false}));
-    EXPECT_TRUE(fromCp950(readBytes(globals().LogFile)).contains(QStringLiteral("*** Server ShutDown ***")));
+    EXPECT_TRUE(fromCp950(readBytes(globals().LogFile))
+                    .contains(QStringLiteral("*** Server ShutDown ***")));
 }
 
 TEST_F(SchedulerTest, AVanishedMissingItemFileEmptiesTheListWithinATick) {
@@ -167,7 +208,8 @@ TEST_F(SchedulerTest, TheClockLabelShowsTheTimeOfEachTick) {
     TestClock clock(QDateTime(kDay, QTime(7, 8, 9)));
     Service service;
     QStringList shown;
-    QObject::connect(&service, &Service::clockTextChanged, [&](const QString& t) { shown.append(t); });
+    QObject::connect(&service, &Service::clockTextChanged,
+                     [&](const QString& t) { shown.append(t); });
     service.Timer1_Timer();
     clock.set(QDateTime(kDay, QTime(23, 0, 1)));
     service.Timer1_Timer();

@@ -1,7 +1,7 @@
-#include "service/Service.h"
 #include "PgServiceFixture.h"
 #include "TestClock.h"
 #include "common/Process.h"
+#include "service/Service.h"
 
 #include <QElapsedTimer>
 #include <QThread>
@@ -47,7 +47,8 @@ TEST_F(ServiceStartTest, StartCreatesTheTablesAndArmsTheClock) {
     EXPECT_TRUE(log.entries[1].message.endsWith(QStringLiteral(")")));
     EXPECT_TRUE(textLog().contains(QStringLiteral("*** Server START ***")));
     // Both tables take rows; ERP_Item numbers its own.
-    cntr(QStringLiteral("insert into erplog (storeid, opdate, remark) values ('S1', '2024-05-01', '')"));
+    cntr(QStringLiteral(
+        "insert into erplog (storeid, opdate, remark) values ('S1', '2024-05-01', '')"));
     cntr(QStringLiteral("insert into erp_item (itemcode, filedate) values ('A1', now())"));
     EXPECT_EQ(cntrRows(QStringLiteral("select rno, itemcode from erp_item")),
               QStringList({QStringLiteral("1|A1")}));
@@ -102,14 +103,18 @@ TEST_F(ServiceStartTest, AServiceThatCannotStartStaysStopped) {
         EXPECT_EQ(starts(), 0);
         EXPECT_EQ(failing.endRequested(), c.programEnds);
         EXPECT_EQ(endSignalled, c.programEnds);
-        if (!c.programEnds)
+        if (!c.programEnds) {
             EXPECT_EQ(failingModes, QList<bool>({true, false}));
+        }
         if (*c.message) {
-            EXPECT_EQ(log.messages(QStringLiteral("系統")), QStringList({QString::fromUtf8(c.message)}));
+            EXPECT_EQ(log.messages(QStringLiteral("系統")),
+                      QStringList({QString::fromUtf8(c.message)}));
             EXPECT_TRUE(textLog().contains(QString::fromUtf8(c.message)));
         }
-        if (c.programEnds)
-            EXPECT_TRUE(textLog().contains(QStringLiteral("無法建立單品參照表,作業無法執行 : CREATE TABLE ERP_Item (")));
+        if (c.programEnds) {
+            EXPECT_TRUE(textLog().contains(
+                QStringLiteral("無法建立單品參照表,作業無法執行 : CREATE TABLE ERP_Item (")));
+        }
         headOffice().close();
     }
 }
