@@ -21,17 +21,10 @@ constexpr char16_t kCR = u'\r';
 constexpr char16_t kLF = u'\n';
 constexpr char16_t kByteOrderMark = 0xFEFF;
 
-bool readUnit(QIODevice& in, char16_t& unit) {
+// The next two-byte unit, consumed or only looked at; false at the end of the file.
+bool nextUnit(QIODevice& in, char16_t& unit, bool consume) {
     char bytes[2];
-    if (in.read(bytes, 2) != 2)
-        return false;
-    unit = char16_t(quint8(bytes[0]) | (quint8(bytes[1]) << 8));
-    return true;
-}
-
-bool peekUnit(QIODevice& in, char16_t& unit) {
-    char bytes[2];
-    if (in.peek(bytes, 2) != 2)
+    if ((consume ? in.read(bytes, 2) : in.peek(bytes, 2)) != 2)
         return false;
     unit = char16_t(quint8(bytes[0]) | (quint8(bytes[1]) << 8));
     return true;
@@ -67,7 +60,7 @@ MenuLine splitMenuLine(const QString& line) {
     return {trimSpaces(fields.at(0)), trimSpaces(fields.at(1)), trimSpaces(fields.at(2))};
 }
 
-// Imports one file into conn's menuitem; returns the written count through written.
+// Imports one file into conn's menuitem, then moves it into the program's LOG folder.
 void importFile(const QString& path, Connection& conn) {
     const QString name = GetFileName(path);
     WriteLog(QStringLiteral("開始處理檔案:") + path);
@@ -133,11 +126,11 @@ bool ReadLineU(QIODevice& piInFile, QString& psLine) {
             return;
         QString line;
         char16_t unit = 0;
-        while (readUnit(piInFile, unit)) {
+        while (nextUnit(piInFile, unit, true)) {
             if (unit == kCR) {
                 char16_t next = 0;
-                if (peekUnit(piInFile, next) && next == kLF) {
-                    readUnit(piInFile, next);
+                if (nextUnit(piInFile, next, false) && next == kLF) {
+                    nextUnit(piInFile, next, true);
                     break;
                 }
                 // A CR on its own stands for a space.

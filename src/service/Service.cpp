@@ -29,30 +29,21 @@ namespace {
 const QString kMinute = QStringLiteral("HH:mm");
 
 QString erpItemTable() {
-    // SQL Server has neither serial nor timestamp in this sense: the same table in its form.
-    if (dialect().DBType == QStringLiteral("MS_SQL"))
-        return QStringLiteral("CREATE TABLE ERP_Item (") +
-               QStringLiteral(" RNo int IDENTITY(1,1) PRIMARY KEY  ,") +
-               QStringLiteral(" ItemCode varchar (20)  NULL ,") +
-               QStringLiteral(" ItemName varchar (40)  NULL ,") +
-               QStringLiteral(" price1  numeric(15,4) NULL,") +
-               QStringLiteral(" price2  numeric(15,4) NULL ,") +
-               QStringLiteral(" price3  numeric(15,4) NULL,") +
-               QStringLiteral(" Remark varchar (40)  NULL ,") +
-               QStringLiteral(" StoreID varchar (12)  NULL ,") +
-               QStringLiteral(" FileDate datetime NULL ,") +
-               QStringLiteral(" UpdDate datetime NULL  ) ");
-    return QStringLiteral("CREATE TABLE ERP_Item (") +
-           QStringLiteral(" RNo serial PRIMARY KEY  ,") +
+    // The statement is PostgreSQL's; SQL Server gets the same table in its own types.
+    const bool msSql = dialect().DBType == QStringLiteral("MS_SQL");
+    const QString key = msSql ? QStringLiteral(" RNo int IDENTITY(1,1) PRIMARY KEY  ,")
+                              : QStringLiteral(" RNo serial PRIMARY KEY  ,");
+    const QString time = msSql ? QStringLiteral("datetime") : QStringLiteral("timestamp");
+    return QStringLiteral("CREATE TABLE ERP_Item (") + key +
            QStringLiteral(" ItemCode varchar (20)  NULL ,") +
            QStringLiteral(" ItemName varchar (40)  NULL ,") +
            QStringLiteral(" price1  numeric(15,4) NULL,") +
            QStringLiteral(" price2  numeric(15,4) NULL ,") +
            QStringLiteral(" price3  numeric(15,4) NULL,") +
            QStringLiteral(" Remark varchar (40)  NULL ,") +
-           QStringLiteral(" StoreID varchar (12)  NULL ,") +
-           QStringLiteral(" FileDate timestamp NULL ,") +
-           QStringLiteral(" UpdDate timestamp NULL  ) ");
+           QStringLiteral(" StoreID varchar (12)  NULL ,") + QStringLiteral(" FileDate ") + time +
+           QStringLiteral(" NULL ,") + QStringLiteral(" UpdDate ") + time +
+           QStringLiteral(" NULL  ) ");
 }
 
 // Raises a flag for a scope and puts back what it was, also when a failure leaves it.

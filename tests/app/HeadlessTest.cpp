@@ -1,7 +1,5 @@
 #include "ArchiveReader.h"
-#include "PgQuery.h"
-#include "PgTestServer.h"
-#include "ProgramHome.h"
+#include "PgProgramFolder.h"
 #include "TestSupport.h"
 #include "common/Globals.h"
 #include "common/Ini.h"
@@ -50,33 +48,22 @@ TEST(Headless, HelpExplainsTheRuns) {
         EXPECT_TRUE(run.out.contains(QString::fromLatin1(option))) << option;
 }
 
-class HeadlessCycle : public ::testing::Test {
+class HeadlessCycle : public PgProgramFolder {
   protected:
     void SetUp() override {
-        if (!pgAvailable())
-            GTEST_SKIP() << pgUnavailableReason().toStdString();
-        if (systemZipTool().isEmpty())
-            GTEST_SKIP() << "7za is not installed";
-        recreateDatabase(QStringLiteral("CNTR"));
+        PgProgramFolder::SetUp();
+        if (IsSkipped())
+            return;
         recreateDatabase(QStringLiteral("db01"));
-        pointIniAtPg();
-        ASSERT_TRUE(linkZipTool(folder.path()));
-        data = folder.file(QStringLiteral("data"));
-        ASSERT_TRUE(QDir().mkpath(data));
         WriteIni(globals().IniFile, QStringLiteral("Param"), QStringLiteral("OrderDir"), data);
-        psql(QStringLiteral("CNTR"),
-             QStringLiteral(
-                 "insert into store (storeid, compno, zoneno, listno) values "
-                 "('S01', 'db01', '1', 1);"
-                 "insert into m_check (storeid, opdate) values "
-                 "('S01', '2024-05-01'), ('S01', '2024-05-02');"
-                 "insert into prodrpt (proddate, storeid, itemname, pcqty) values "
-                 "('2024-05-01', 'S01', '雞腿飯', 5), ('2024-05-02', 'S01', '雞腿飯', 6)"));
+        cntr(QStringLiteral(
+            "insert into store (storeid, compno, zoneno, listno) values "
+            "('S01', 'db01', '1', 1);"
+            "insert into m_check (storeid, opdate) values "
+            "('S01', '2024-05-01'), ('S01', '2024-05-02');"
+            "insert into prodrpt (proddate, storeid, itemname, pcqty) values "
+            "('2024-05-01', 'S01', '雞腿飯', 5), ('2024-05-02', 'S01', '雞腿飯', 6)"));
     }
-    void TearDown() override { liveSettings() = ServiceSettings(); }
-
-    ScratchFolder folder;
-    QString data;
 };
 
 TEST_F(HeadlessCycle, ExportsAndPacksTheStoreDaysAndPrintsTheOperatorLog) {
@@ -108,9 +95,8 @@ TEST_F(HeadlessCycle, ExportsAndPacksTheStoreDaysAndPrintsTheOperatorLog) {
               QStringList({QStringLiteral("POKFdb0124050101.txt"),
                            QStringLiteral("POKFdb0124050201.txt")}));
     EXPECT_TRUE(QDir(data).entryList({QStringLiteral("*.txt")}, QDir::Files).isEmpty());
-    EXPECT_EQ(
-        pgRows(QStringLiteral("CNTR"), QStringLiteral("select remark from erplog order by opdate")),
-        QStringList({QStringLiteral("OK"), QStringLiteral("OK")}));
+    EXPECT_EQ(cntrRows(QStringLiteral("select remark from erplog order by opdate")),
+              QStringList({QStringLiteral("OK"), QStringLiteral("OK")}));
 }
 
 TEST_F(HeadlessCycle, AServiceThatCannotStartEndsWithAFailure) {

@@ -1,9 +1,6 @@
 #include "export/OrderFile.h"
 #include "ArchiveReader.h"
-#include "PgQuery.h"
-#include "PgTestServer.h"
-#include "ProgramHome.h"
-#include "RecordingLog.h"
+#include "PgProgramFolder.h"
 #include "TestClock.h"
 #include "TestSupport.h"
 #include "common/Cp950.h"
@@ -70,23 +67,15 @@ void addLine(const QString& orderno, int listno, const QString& item, const QStr
              QStringLiteral(")"));
 }
 
-class OrderFileTest : public ::testing::Test {
+class OrderFileTest : public PgProgramFolder {
   protected:
     void SetUp() override {
-        if (!pgAvailable())
-            GTEST_SKIP() << pgUnavailableReason().toStdString();
-        if (systemZipTool().isEmpty())
-            GTEST_SKIP() << "7za is not installed";
-        recreateDatabase(QStringLiteral("CNTR"));
-        pointIniAtPg();
-        ASSERT_TRUE(linkZipTool(folder.path()));
-        data = folder.file(QStringLiteral("data"));
-        ASSERT_TRUE(QDir().mkpath(data));
-        liveSettings().OrderDir = data;
+        PgProgramFolder::SetUp();
+        if (IsSkipped())
+            return;
         ASSERT_TRUE(ConnectServer(QStringLiteral("CNTR"), headOffice()));
         AddField_MatIO();
-        psql(QStringLiteral("CNTR"),
-             QStringLiteral("insert into xxcode (codetype, code, dscp) values "
+        cntr(QStringLiteral("insert into xxcode (codetype, code, dscp) values "
                             "('StoreNo', '0001', 'S1'), ('StoreNo', '0002', 'S2'), "
                             "('StoreNo', '0003', ''), ('ShipTerm', '7', '0002'), "
                             "('ShipTerm', '8', '0009');"
@@ -94,7 +83,6 @@ class OrderFileTest : public ::testing::Test {
                             "('A100', '雞腿飯'), ('B200', '排骨飯')"));
         run(QDateTime(QDate(2024, 5, 3), QTime(10, 15)));
     }
-    void TearDown() override { headOffice().close(); }
 
     // The clock and the batch name of a new export run.
     void run(const QDateTime& start) {
@@ -112,11 +100,7 @@ class OrderFileTest : public ::testing::Test {
                           orderno + QStringLiteral("'"));
     }
 
-    ScratchFolder folder;
-    ProgramHome home{folder.path()};
     TestClock clock{QDateTime(QDate(2024, 5, 3), QTime(10, 15))};
-    RecordingLog log;
-    QString data;
 };
 
 TEST_F(OrderFileTest, WritesHeadersAndLinesWithHalfUpRoundings) {

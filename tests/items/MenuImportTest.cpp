@@ -1,7 +1,5 @@
 #include "items/MenuImport.h"
-#include "PgQuery.h"
-#include "PgTestServer.h"
-#include "ProgramHome.h"
+#include "PgProgramFolder.h"
 #include "TestSupport.h"
 #include "common/Cp950.h"
 #include "common/Globals.h"
@@ -85,35 +83,25 @@ TEST(MenuTarget, IsTheLastCharacterOfTheName) {
             << c.file;
 }
 
-class MenuImportTest : public ::testing::Test {
+class MenuImportTest : public PgProgramFolder {
   protected:
     void SetUp() override {
-        if (!pgAvailable())
-            GTEST_SKIP() << pgUnavailableReason().toStdString();
-        for (const char* db : {"CNTR", "CNTR_2", "CNTR_3"})
-            recreateDatabase(QString::fromLatin1(db));
-        pointIniAtPg();
-        ASSERT_TRUE(QDir().mkpath(folder.file(QStringLiteral("LOG"))));
-        data = folder.file(QStringLiteral("data"));
-        ASSERT_TRUE(QDir().mkpath(data));
-        liveSettings().OrderDir = data;
+        PgProgramFolder::SetUp();
+        if (IsSkipped())
+            return;
+        recreateDatabase(QStringLiteral("CNTR_2"));
+        recreateDatabase(QStringLiteral("CNTR_3"));
         ASSERT_TRUE(ConnectServer(QStringLiteral("CNTR"), headOffice()));
     }
-    void TearDown() override { headOffice().close(); }
 
     void drop(const QString& name, const QString& text) {
         writeBytes(joinPath(data, name), utf16le(text));
     }
-    QString textLog() const { return fromCp950(readBytes(globals().LogFile)); }
     QString errorLog() const { return fromCp950(readBytes(globals().ErrFile)); }
     QStringList items(const QString& db) const {
         return pgRows(db, QStringLiteral("select typeno, itemcode, itemname, price1, itemno "
                                          "from menuitem order by itemcode"));
     }
-
-    ScratchFolder folder;
-    ProgramHome home{folder.path()};
-    QString data;
 };
 
 TEST_F(MenuImportTest, AddsUnknownItemsToTheDatabaseOfEachFileAndMovesTheFiles) {
@@ -154,13 +142,13 @@ TEST_F(MenuImportTest, AddsUnknownItemsToTheDatabaseOfEachFileAndMovesTheFiles) 
                   imported ? utf16le(f.text) : QByteArray())
             << f.name.toStdString();
     }
-    const QString log = textLog();
-    EXPECT_TRUE(log.contains(QStringLiteral("MENU轉入作業開始")));
-    EXPECT_TRUE(log.contains(QStringLiteral("讀入4筆資料,寫入3筆資料")));
-    EXPECT_TRUE(log.contains(QStringLiteral("讀入2筆資料,寫入1筆資料")));
-    EXPECT_TRUE(log.contains(QStringLiteral("開始處理檔案:") +
-                             joinPath(data, QStringLiteral("WEPITEM3.txt"))));
-    EXPECT_TRUE(log.contains(QStringLiteral("MENU轉入作業完成")));
+    const QString text = textLog();
+    EXPECT_TRUE(text.contains(QStringLiteral("MENU轉入作業開始")));
+    EXPECT_TRUE(text.contains(QStringLiteral("讀入4筆資料,寫入3筆資料")));
+    EXPECT_TRUE(text.contains(QStringLiteral("讀入2筆資料,寫入1筆資料")));
+    EXPECT_TRUE(text.contains(QStringLiteral("開始處理檔案:") +
+                              joinPath(data, QStringLiteral("WEPITEM3.txt"))));
+    EXPECT_TRUE(text.contains(QStringLiteral("MENU轉入作業完成")));
     EXPECT_FALSE(errorLog().contains(QStringLiteral("ImprotMenu")));
 }
 
@@ -210,6 +198,7 @@ TEST_F(MenuImportTest, ABadLineEndsTheImportAndKeepsTheFile) {
 }
 
 TEST_F(MenuImportTest, WithoutMenuFilesOnlyStartAndEndAreLogged) {
+    QFile::remove(globals().LogFile);
     ImprotMenu();
     const QStringList lines = textLog().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 2);

@@ -1,6 +1,6 @@
 #include "ArchiveReader.h"
+#include "PgProgramFolder.h"
 #include "PgQuery.h"
-#include "PgServiceFixture.h"
 #include "TestClock.h"
 #include "common/Ini.h"
 #include "common/LastCheckTime.h"
@@ -12,10 +12,10 @@ namespace {
 
 const QString kDone = QStringLiteral("****本次作業完成****");
 
-class DailyCycleTest : public PgServiceFixture {
+class DailyCycleTest : public PgProgramFolder {
   protected:
     void SetUp() override {
-        PgServiceFixture::SetUp();
+        PgProgramFolder::SetUp();
         if (IsSkipped())
             return;
         recreateDatabase(QStringLiteral("db01"));

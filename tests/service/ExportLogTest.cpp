@@ -1,12 +1,12 @@
 #include "service/ExportLog.h"
-#include "PgServiceFixture.h"
+#include "PgProgramFolder.h"
 
 namespace {
 
-class ExportLogTest : public PgServiceFixture {
+class ExportLogTest : public PgProgramFolder {
   protected:
     void SetUp() override {
-        PgServiceFixture::SetUp();
+        PgProgramFolder::SetUp();
         if (IsSkipped())
             return;
         ASSERT_TRUE(ConnectServer(QStringLiteral("CNTR"), headOffice()));

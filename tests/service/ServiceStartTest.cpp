@@ -1,4 +1,4 @@
-#include "PgServiceFixture.h"
+#include "PgProgramFolder.h"
 #include "TestClock.h"
 #include "common/Process.h"
 #include "service/Service.h"
@@ -8,10 +8,10 @@
 
 namespace {
 
-class ServiceStartTest : public PgServiceFixture {
+class ServiceStartTest : public PgProgramFolder {
   protected:
     void SetUp() override {
-        PgServiceFixture::SetUp();
+        PgProgramFolder::SetUp();
         if (IsSkipped())
             return;
         QObject::connect(&service, &Service::modeChanged,

@@ -17,7 +17,7 @@
 // A program folder with 7za and a data folder, the settings pointing at a fresh head-office
 // database on the test server, the per-user settings in the folder, and an operator log
 // to read.
-class PgServiceFixture : public ::testing::Test {
+class PgProgramFolder : public ::testing::Test {
   protected:
     void SetUp() override {
         if (!pgAvailable())
