@@ -105,7 +105,7 @@ void frmANumKey::afterButton(QPushButton*) {
 }
 
 bool frmANumKey::event(QEvent* event) {
-    if (event->type() == QEvent::WindowActivate)
+    if (event->type() == QEvent::WindowActivate || event->type() == QEvent::Show)
         m_txtDisp->setFocus();
     return KeypadWindow::event(event);
 }
@@ -119,10 +119,12 @@ bool frmANumKey::previewKey(QObject* watched, QKeyEvent* event) {
     if (key == Qt::Key_Escape)
         return true;
     if (watched == m_txtDisp)
-        return false; // ordinary typing
-    // A key that reached a button goes to the display instead; one that the display passed
-    // on to the window ends here.
-    if (watched != this)
+        return m_forwarding; // ordinary typing; a forwarded key the display passed on ends
+    // A key that reached a button or the window goes to the display instead.
+    if (!m_forwarding) {
+        m_forwarding = true;
         QCoreApplication::sendEvent(m_txtDisp, event);
+        m_forwarding = false;
+    }
     return true;
 }

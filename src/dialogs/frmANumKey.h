@@ -22,4 +22,5 @@ class frmANumKey : public KeypadWindow {
   private:
     explicit frmANumKey(QWidget* parent = nullptr);
     QList<QPushButton*> m_cmdAlpha; // index 0-30; 0 and 28 hidden
+    bool m_forwarding = false;
 };
