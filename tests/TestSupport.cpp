@@ -3,7 +3,12 @@
 #include "common/Globals.h"
 #include "common/Paths.h"
 
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QTimer>
+#include <QWidget>
+#include <memory>
 
 ScratchFolder::ScratchFolder() {
     GlobalSettings& g = globals();
@@ -34,12 +39,6 @@ void writeBytes(const QString& path, const QByteArray& bytes) {
         f.write(bytes);
 }
 
-#include <QApplication>
-#include <QElapsedTimer>
-#include <QTimer>
-#include <QWidget>
-#include <memory>
-
 void whenModal(const std::function<void(QWidget*)>& action, int timeoutMs) {
     auto clock = std::make_shared<QElapsedTimer>();
     clock->start();
@@ -55,15 +54,4 @@ void whenModal(const std::function<void(QWidget*)>& action, int timeoutMs) {
             QTimer::singleShot(20, *poll);
     };
     QTimer::singleShot(20, *poll);
-}
-
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < timeoutMs) {
-        if (condition())
-            return true;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return condition();
 }

@@ -27,6 +27,3 @@ class QWidget;
 // Runs action on the next modal window as soon as it is shown (the window that a call such
 // as ShowMsg or ShowInput2 is waiting on). Gives up after timeoutMs.
 void whenModal(const std::function<void(QWidget*)>& action, int timeoutMs = 5000);
-
-// Lets events run until condition holds or timeoutMs passed; the condition's last value.
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs);

@@ -5,6 +5,7 @@
 #include "dialogs/WindowPlacement.h"
 
 #include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -72,6 +73,16 @@ void KeypadWindow::createKeys() {
     });
     connect(m_cmdExit, &QPushButton::clicked, this, &KeypadWindow::cmdExit_Click);
     connect(m_cmdEnter, &QPushButton::clicked, this, &KeypadWindow::cmdEnter_Click);
+}
+
+void KeypadWindow::addDigitKeys(QGridLayout* keys) {
+    keys->setSpacing(6);
+    const int digits[3][3] = {{7, 8, 9}, {4, 5, 6}, {1, 2, 3}};
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col)
+            keys->addWidget(m_cmdNum[digits[row][col]], row, col);
+    keys->addWidget(m_cmdNum[0], 3, 0);
+    keys->addWidget(m_cmdNum[10], 3, 1);
 }
 
 void KeypadWindow::watchKeys() {

@@ -23,6 +23,8 @@ class KeypadWindow : public QDialog {
     // Builds the digit pad: digits 0-9, "00" (cmdNum(10)), cmdBack, cmdDel, cmdExit and
     // cmdEnter, to be placed by the keypad.
     void createKeys();
+    // Digits 7-9, 4-6 and 1-3 in rows 0 to 2, then 0 and "00" at the start of row 3.
+    void addDigitKeys(QGridLayout* keys);
     // Key preview: every key pressed anywhere in the window comes here first.
     void watchKeys();
     virtual bool previewKey(QObject* watched, QKeyEvent* event) = 0;

@@ -58,13 +58,7 @@ frmANumKey::frmANumKey(QWidget* parent) : KeypadWindow(QStringLiteral("frmANumKe
     m_cmdAlpha[28]->hide();
 
     auto* digits = new QGridLayout();
-    digits->setSpacing(6);
-    const int rows[3][3] = {{7, 8, 9}, {4, 5, 6}, {1, 2, 3}};
-    for (int row = 0; row < 3; ++row)
-        for (int col = 0; col < 3; ++col)
-            digits->addWidget(m_cmdNum[rows[row][col]], row, col);
-    digits->addWidget(m_cmdNum[0], 3, 0);
-    digits->addWidget(m_cmdNum[10], 3, 1);
+    addDigitKeys(digits);
     digits->addWidget(m_cmdDel, 3, 2);
     digits->addWidget(m_cmdBack, 0, 3);
     digits->addWidget(m_cmdExit, 1, 3);

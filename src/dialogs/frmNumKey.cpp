@@ -33,13 +33,7 @@ frmNumKey::frmNumKey(QWidget* parent) : KeypadWindow(QStringLiteral("frmNumKey")
     connect(m_cmdDot, &QPushButton::clicked, this, [this] { appendText(QStringLiteral(".")); });
 
     auto* keys = new QGridLayout();
-    keys->setSpacing(6);
-    const int digits[3][3] = {{7, 8, 9}, {4, 5, 6}, {1, 2, 3}};
-    for (int row = 0; row < 3; ++row)
-        for (int col = 0; col < 3; ++col)
-            keys->addWidget(m_cmdNum[digits[row][col]], row, col);
-    keys->addWidget(m_cmdNum[0], 3, 0);
-    keys->addWidget(m_cmdNum[10], 3, 1);
+    addDigitKeys(keys);
     keys->addWidget(m_cmdDot, 3, 2);
     // The right column holds back, clear, leave and confirm, one key per row: a confirm key
     // over two rows would cover the leave key.
