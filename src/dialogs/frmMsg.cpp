@@ -62,6 +62,7 @@ frmMsg::frmMsg(QWidget* parent)
 
     m_Timer1 = new QTimer(this);
     m_Timer1->setObjectName(QStringLiteral("Timer1"));
+    m_Timer1->setTimerType(Qt::PreciseTimer);
     connect(m_Timer1, &QTimer::timeout, this, &frmMsg::Timer1_Timer);
 
     // Loading: the customer's name, the program's description (none here), no message yet.

@@ -134,22 +134,22 @@ void frmSure::placeButtons(bool question) {
     m_cmdCancel->move(2 * left + ok, y);
 }
 
-void frmSure::fillTurnedList(const QStringList& names, const QList<QStringList>& columns) {
+void frmSure::fillList(const QStringList& names, const QList<QStringList>& rows) {
     trapFailure(QStringLiteral("PickRST"), Record::Report, [&] {
         m_fgList->setHeaderRows(0);
         m_fgList->setCols(1);
         m_fgList->setRows(0);
-        if (columns.isEmpty())
+        if (rows.isEmpty())
             return;
         for (const QString& name : names)
             m_fgList->appendRow(name);
         m_fgList->setHeaderCols(1);
-        for (const QStringList& column : columns) {
+        for (const QStringList& row : rows) {
             const int c = m_fgList->cols();
             m_fgList->setCols(c + 1);
             m_fgList->setColumnAlignment(c, Grid::AlignLeft);
-            for (int f = 0; f < column.size(); ++f)
-                m_fgList->setCellText(f, c, column[f]);
+            for (int f = 0; f < row.size(); ++f)
+                m_fgList->setCellText(f, c, row[f]);
         }
         m_fgList->fitColumns(0, m_fgList->cols() - 1);
     });

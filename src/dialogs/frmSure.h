@@ -34,25 +34,27 @@ class frmSure : public QDialog {
         return SHOWMSG(pvMsg, pvTitle, pvReturn, pvButtonOKTitle, pvButtonCancelTitle, pbShortSize);
     }
 
+    // The list from field names and the rows of a result, each row's values in field order.
+    void fillList(const QStringList& names, const QList<QStringList>& rows);
+
     template <class Result> void PickRST(Result& pRST) {
         QStringList names;
-        QList<QStringList> columns;
+        QList<QStringList> rows;
         for (int f = 0; f < pRST.fieldCount(); ++f)
             names << pRST.fieldName(f);
         for (; !pRST.atEnd(); pRST.moveNext()) {
-            QStringList column;
+            QStringList row;
             for (int f = 0; f < pRST.fieldCount(); ++f)
-                column << pRST.text(f);
-            columns << column;
+                row << pRST.text(f);
+            rows << row;
         }
-        fillTurnedList(names, columns);
+        fillList(names, rows);
     }
 
   private:
     explicit frmSure(QWidget* parent = nullptr);
     bool present(const QString& pvMsg, const QString& pvTitle, const QString& pvReturn,
                  const QString& okTitle, const QString& cancelTitle, bool pbShortSize);
-    void fillTurnedList(const QStringList& names, const QList<QStringList>& columns);
     void placeButtons(bool question);
 
     QFrame* m_ela1;

@@ -134,6 +134,12 @@ TEST(MainWindow, LoadPreparesTheWindowAndArmsTheAutomaticStart) {
     EXPECT_EQ(w.findChild<QTabWidget*>("tabPage")->currentIndex(), 0);
     EXPECT_EQ(w.findChild<Grid*>("fgStore")->rows(), 1);
     EXPECT_TRUE(DirExists(joinPath(folder.path(), QStringLiteral("LOG"))));
+    // The service's stopped mode until it starts: start button, red lamp.
+    EXPECT_FALSE(w.findChild<QWidget*>("cmdStop")->isVisibleTo(&w));
+    EXPECT_TRUE(w.findChild<QWidget*>("cmdStart")->isVisibleTo(&w));
+    EXPECT_TRUE(w.findChild<QWidget*>("shpError")->isVisibleTo(&w));
+    EXPECT_FALSE(w.findChild<QWidget*>("shpGo")->isVisibleTo(&w));
+    EXPECT_FALSE(w.findChild<QWidget*>("shpWait")->isVisibleTo(&w));
     EXPECT_EQ(offLine.count(), 1);
     EXPECT_EQ(itemErr.count(), 1);
 }

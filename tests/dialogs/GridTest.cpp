@@ -1,5 +1,7 @@
 #include "dialogs/Grid.h"
 
+#include <QSignalSpy>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -129,6 +131,26 @@ TEST(Grid, BackColourOfARangeAndTheGridColourToTakeItOffAgain) {
     EXPECT_EQ(grid.cellBackColor(2, 0), grid.gridBackColor());
     grid.setRangeBackColor(1, 0, 1, 2, grid.gridBackColor());
     EXPECT_EQ(grid.cellBackColor(1, 1), grid.gridBackColor());
+}
+
+TEST(Grid, AClickMakesTheCellCurrentAndKeysAreReportedWithEnterAs13) {
+    Grid grid;
+    grid.resize(300, 200);
+    grid.setHeaderFormat(QStringLiteral("a|b"));
+    grid.appendRow(QStringLiteral("1\t2"));
+    grid.appendRow(QStringLiteral("3\t4"));
+    grid.show();
+    QSignalSpy clicks(&grid, &Grid::gridClicked);
+    QSignalSpy keys(&grid, &Grid::keyDown);
+    const QRect cell = grid.visualRect(grid.model()->index(1, 1));
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(clicks.count(), 1);
+    EXPECT_EQ(grid.currentGridRow(), 2);
+    EXPECT_EQ(grid.currentGridCol(), 1);
+    EXPECT_EQ(grid.currentText(), QStringLiteral("4"));
+    QTest::keyClick(&grid, Qt::Key_Return);
+    ASSERT_EQ(keys.count(), 1);
+    EXPECT_EQ(keys.at(0).at(0).toInt(), 13);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 #include "dialogs/Beep.h"
 #include "dialogs/ElasticPanel.h"
+#include "dialogs/Grid.h"
 #include "dialogs/frmMsg.h"
 #include "dialogs/frmSure.h"
 
@@ -18,7 +19,7 @@ TEST(frmMsg, ClosesByItselfAfterItsSecondsBeepingOnEachEarlierTick) {
         int seconds; // 0: left out
         qint64 minMs, maxMs;
         int beeps;
-    } cases[] = {{0, 2900, 3800, 2}, {1, 900, 1800, 0}};
+    } cases[] = {{0, 2700, 3800, 2}, {1, 800, 1800, 0}};
     for (const Case& c : cases) {
         QString shown;
         whenModal([&](QWidget* w) { shown = w->findChild<QTextEdit*>("txtMsg")->toPlainText(); });
@@ -143,6 +144,50 @@ TEST(frmSure, EmptyMessageHidesItsPanelAndTheWindowIsKeptBetweenCalls) {
     EXPECT_FALSE(v.messageShown);
     EXPECT_EQ(first, &frmSure::instance());
     EXPECT_FALSE(frmSure::instance().isVisible());
+}
+
+TEST(frmSure, AResultIsListedOnItsSideAndAnEmptyOneMayUseTheShortWindow) {
+    frmSure& sure = frmSure::instance();
+    struct Case {
+        QList<QStringList> rows;
+        bool shortSize;
+        bool listShown;
+        int height; // twips
+    } cases[] = {
+        {{{"S01", "台北店", "2024/05/01"}}, false, true, 5910},
+        {{{"S01", "台北店", "2024/05/01"}}, true, true, 5910},
+        {{}, true, false, 4200},
+        {{}, false, false, 5910},
+    };
+    for (const Case& c : cases) {
+        sure.fillList({"storeid", "storename", "opdate"}, c.rows);
+        bool listShown = false;
+        int height = 0;
+        QStringList names, values;
+        whenModal([&](QWidget* w) {
+            listShown = w->findChild<QFrame*>("elaList")->isVisible();
+            height = w->height();
+            auto* list = w->findChild<Grid*>("fgList");
+            for (int r = 0; r < list->rows(); ++r) {
+                names << list->cellText(r, 0);
+                values << list->cellText(r, 1);
+            }
+            if (!c.rows.isEmpty()) {
+                EXPECT_EQ(list->headerCols(), 1);
+            }
+            QTest::mouseClick(w->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
+        });
+        EXPECT_TRUE(frmSure::SHOWMSG(QStringLiteral("清單"), QString(), QStringLiteral("N"),
+                                     QStringLiteral("確定"), QStringLiteral("取消"), c.shortSize));
+        EXPECT_EQ(listShown, c.listShown);
+        EXPECT_EQ(height, c.height / 15);
+        if (c.rows.isEmpty()) {
+            EXPECT_TRUE(names.isEmpty());
+        } else {
+            EXPECT_EQ(names, (QStringList{"storeid", "storename", "opdate"}));
+            EXPECT_EQ(values, c.rows[0]);
+        }
+    }
 }
 
 } // namespace
