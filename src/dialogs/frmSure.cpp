@@ -119,6 +119,11 @@ bool frmSure::present(const QString& pvMsg, const QString& pvTitle, const QStrin
     return answer;
 }
 
+void frmSure::reject() {
+    m_answer = false;
+    QDialog::reject();
+}
+
 void frmSure::placeButtons(bool question) {
     const int bar = m_elaSure->width();
     const int ok = m_cmdOK->width();

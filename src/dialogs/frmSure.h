@@ -51,6 +51,10 @@ class frmSure : public QDialog {
         fillList(names, rows);
     }
 
+  protected:
+    // The close box and Esc answer no, whatever the previous call answered.
+    void reject() override;
+
   private:
     explicit frmSure(QWidget* parent = nullptr);
     bool present(const QString& pvMsg, const QString& pvTitle, const QString& pvReturn,

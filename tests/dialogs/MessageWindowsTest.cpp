@@ -132,6 +132,23 @@ TEST(frmSure, PlainMessageShowsOneCentredButtonAndAQuestionTwoWithEqualGaps) {
     }
 }
 
+TEST(frmSure, LeavingByEscapeOrTheCloseBoxAnswersNoAfterAnEarlierYes) {
+    const std::function<void(QWidget*)> leavings[] = {
+        [](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); },
+        [](QWidget* w) { w->close(); },
+    };
+    for (const auto& leave : leavings) {
+        whenModal([](QWidget* w) {
+            QTest::mouseClick(w->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
+        });
+        ASSERT_TRUE(frmSure::SHOWMSG(QStringLiteral("確定要修改嗎"), QStringLiteral("訊息視窗"),
+                                     QStringLiteral("Y")));
+        whenModal(leave);
+        EXPECT_FALSE(frmSure::SHOWMSG(QStringLiteral("確定要修改嗎"), QStringLiteral("訊息視窗"),
+                                      QStringLiteral("Y")));
+    }
+}
+
 TEST(frmSure, EmptyMessageHidesItsPanelAndTheWindowIsKeptBetweenCalls) {
     SureView v;
     QWidget* first = nullptr;
