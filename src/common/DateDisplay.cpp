@@ -8,29 +8,44 @@
 
 namespace {
 
-QString twoDigits(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
+QString twoDigits(int n) {
+    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+}
 
 // Minguo (Republic of China) year, at least two digits.
-QString minguoYear(int year) { return twoDigits(year - 1911); }
+QString minguoYear(int year) {
+    return twoDigits(year - 1911);
+}
 
 // A Calendar value other than the six known forms is a date pattern in the letters of the
 // platform (YYYY, MM, DD upper case); Qt wants lower-case year and day letters.
 QString qtPattern(QString pattern) {
-    return pattern.replace(QLatin1Char('Y'), QLatin1Char('y')).replace(QLatin1Char('D'), QLatin1Char('d'));
+    return pattern.replace(QLatin1Char('Y'), QLatin1Char('y'))
+        .replace(QLatin1Char('D'), QLatin1Char('d'));
 }
 
 } // namespace
 
-QDate parseDateText(const QString& text) {
-    static const QRegularExpression form(
-        QStringLiteral(R"(^\s*(\d{4})[/-](\d{1,2})[/-](\d{1,2})(?:[ T]\d{1,2}:\d{2}(?::\d{2}(?:\.\d+)?)?)?\s*$)"));
+QDateTime parseDateTimeText(const QString& text) {
+    static const QRegularExpression form(QStringLiteral(
+        R"(^\s*(\d{4})[/-](\d{1,2})[/-](\d{1,2})(?:[ T](\d{1,2}):(\d{2})(?::(\d{2})(?:\.\d+)?)?)?\s*$)"));
     const QRegularExpressionMatch m = form.match(text);
     if (!m.hasMatch())
         return {};
-    return QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    const QTime time(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
+    if (!date.isValid() || !time.isValid())
+        return {};
+    return QDateTime(date, time);
 }
 
-QString DBDateDisp(const QString& dateText) { return DBDateDisp(parseDateText(dateText)); }
+QDate parseDateText(const QString& text) {
+    return parseDateTimeText(text).date();
+}
+
+QString DBDateDisp(const QString& dateText) {
+    return DBDateDisp(parseDateText(dateText));
+}
 
 QString DBDateDisp(const QDate& date) {
     QString result;

@@ -1,0 +1,100 @@
+#include "db/Recordset.h"
+
+#include "common/Failure.h"
+#include "db/FieldText.h"
+
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+
+namespace {
+
+Failure noCurrentRow() {
+    return Failure(3021, QStringLiteral("Either BOF or EOF is True, or the current record has "
+                                        "been deleted. Requested operation requires a current "
+                                        "record."));
+}
+
+Failure noSuchField(const QString& what) {
+    return Failure(3265, QStringLiteral("Item cannot be found in the collection corresponding "
+                                        "to the requested name or ordinal: ") +
+                             what);
+}
+
+} // namespace
+
+Recordset::Recordset() = default;
+
+Recordset::Recordset(std::unique_ptr<QSqlQuery> query) : m_query(std::move(query)) {
+    if (!m_query || !m_query->isActive() || !m_query->isSelect()) {
+        m_query.reset();
+        return;
+    }
+    m_fields = m_query->record();
+    advance();
+}
+
+Recordset::Recordset(Recordset&&) noexcept = default;
+Recordset& Recordset::operator=(Recordset&&) noexcept = default;
+Recordset::~Recordset() = default;
+
+void Recordset::advance() {
+    m_atEnd = !m_query->next();
+    if (m_atEnd && m_query->lastError().isValid()) {
+        const QSqlError error = m_query->lastError();
+        throw Failure(error.nativeErrorCode().toLong(), error.text());
+    }
+}
+
+bool Recordset::atEnd() const {
+    return m_atEnd;
+}
+
+void Recordset::moveNext() {
+    if (m_atEnd)
+        throw noCurrentRow();
+    advance();
+}
+
+int Recordset::position(const QString& name) const {
+    const int i = m_fields.indexOf(name); // QSqlRecord ignores letter case here
+    if (i < 0)
+        throw noSuchField(name);
+    return i;
+}
+
+QString Recordset::text(const QString& name) const {
+    return text(position(name));
+}
+
+QString Recordset::text(int position) const {
+    return fieldText(value(position), m_fields.field(position).metaType());
+}
+
+QVariant Recordset::value(const QString& name) const {
+    return value(position(name));
+}
+
+QVariant Recordset::value(int position) const {
+    if (position < 0 || position >= m_fields.count())
+        throw noSuchField(QString::number(position));
+    if (m_atEnd)
+        throw noCurrentRow();
+    return m_query->value(position);
+}
+
+int Recordset::fieldCount() const {
+    return m_fields.count();
+}
+
+QString Recordset::fieldName(int position) const {
+    if (position < 0 || position >= m_fields.count())
+        throw noSuchField(QString::number(position));
+    return m_fields.fieldName(position);
+}
+
+void Recordset::close() {
+    m_query.reset();
+    m_fields = QSqlRecord();
+    m_atEnd = true;
+}
