@@ -8,20 +8,15 @@
 
 namespace {
 
-QString twoDigits(int n) {
-    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
-}
+QString twoDigits(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
 
 // Minguo (Republic of China) year, at least two digits.
-QString minguoYear(int year) {
-    return twoDigits(year - 1911);
-}
+QString minguoYear(int year) { return twoDigits(year - 1911); }
 
 // A Calendar value other than the six known forms is a date pattern in the letters of the
 // platform (YYYY, MM, DD upper case); Qt wants lower-case year and day letters.
 QString qtPattern(QString pattern) {
-    return pattern.replace(QLatin1Char('Y'), QLatin1Char('y'))
-        .replace(QLatin1Char('D'), QLatin1Char('d'));
+    return pattern.replace(QLatin1Char('Y'), QLatin1Char('y')).replace(QLatin1Char('D'), QLatin1Char('d'));
 }
 
 } // namespace
@@ -39,13 +34,9 @@ QDateTime parseDateTimeText(const QString& text) {
     return QDateTime(date, time);
 }
 
-QDate parseDateText(const QString& text) {
-    return parseDateTimeText(text).date();
-}
+QDate parseDateText(const QString& text) { return parseDateTimeText(text).date(); }
 
-QString DBDateDisp(const QString& dateText) {
-    return DBDateDisp(parseDateText(dateText));
-}
+QString DBDateDisp(const QString& dateText) { return DBDateDisp(parseDateText(dateText)); }
 
 QString DBDateDisp(const QDate& date) {
     QString result;
