@@ -36,9 +36,9 @@ QString iniPort(int fallback) {
     return QString::number(ok && port > 0 && port < 65536 ? port : fallback);
 }
 
-// A value as an ODBC connection-string attribute: a value holding ; { } or outer spaces
-// goes into braces, so a store name or password can never add attributes of its own.
-QString attribute(const QString& value) {
+// The password as an ODBC connection-string value: one holding ; { } or outer spaces goes
+// into braces, the form both drivers read for it.
+QString passwordAttribute(const QString& value) {
     static const QRegularExpression special(QStringLiteral(R"([;{}]|^\s|\s$)"));
     if (!special.match(value).hasMatch())
         return value;
@@ -46,28 +46,53 @@ QString attribute(const QString& value) {
            QLatin1Char('}');
 }
 
+// Any other value goes in as it is; the PostgreSQL driver takes braces literally in these,
+// so a value that could end the attribute (a store's database name, a host typed in the
+// settings) is refused instead of being allowed to add attributes of its own.
+QString plainAttribute(const QString& key, const QString& value) {
+    static const QRegularExpression special(QStringLiteral(R"([;{}])"));
+    if (special.match(value).hasMatch())
+        throw Failure(5, QStringLiteral("Invalid connection attribute %1=%2: ; { } are not "
+                                        "allowed in it")
+                             .arg(key, value));
+    return value;
+}
+
+struct Login {
+    QString user;
+    QString password;
+    QString port;
+};
+
+Login iniLogin(int defaultPort) {
+    return {plainAttribute(QStringLiteral("UID"),
+                           iniValue(QStringLiteral("DBLoginUser"), kDefaultUser)),
+            passwordAttribute(iniValue(QStringLiteral("DBLoginPWD"), kDefaultPassword)),
+            iniPort(defaultPort)};
+}
+
 QString postgresString(const QString& host, const QString& dbName) {
-    return QStringLiteral("DRIVER={PostgreSQL Unicode};DATABASE=") + attribute(dbName) +
-           QStringLiteral(";SERVER=") + attribute(host) + QStringLiteral(";PORT=") +
-           iniPort(kPostgresPort) + QStringLiteral(";UID=") +
-           attribute(iniValue(QStringLiteral("DBLoginUser"), kDefaultUser)) +
-           QStringLiteral(";PWD=") +
-           attribute(iniValue(QStringLiteral("DBLoginPWD"), kDefaultPassword)) +
-           QStringLiteral(";");
+    const Login login = iniLogin(kPostgresPort);
+    return QStringLiteral("DRIVER={PostgreSQL Unicode};DATABASE=") +
+           plainAttribute(QStringLiteral("DATABASE"), dbName) + QStringLiteral(";SERVER=") +
+           plainAttribute(QStringLiteral("SERVER"), host) + QStringLiteral(";PORT=") +
+           login.port + QStringLiteral(";UID=") + login.user + QStringLiteral(";PWD=") +
+           login.password + QStringLiteral(";");
 }
 
 QString sqlServerString(const QString& host, const QString& dbName) {
+    const Login login = iniLogin(kSqlServerPort);
+    const QString server = plainAttribute(QStringLiteral("SERVER"), host);
 #ifdef Q_OS_WIN
-    const QString start = QStringLiteral("DRIVER={SQL Server};SERVER=") + attribute(host) +
-                          QStringLiteral(",") + iniPort(kSqlServerPort);
+    const QString start =
+        QStringLiteral("DRIVER={SQL Server};SERVER=") + server + QStringLiteral(",") + login.port;
 #else
-    const QString start = QStringLiteral("DRIVER={FreeTDS};SERVER=") + attribute(host) +
-                          QStringLiteral(";PORT=") + iniPort(kSqlServerPort);
+    const QString start = QStringLiteral("DRIVER={FreeTDS};SERVER=") + server +
+                          QStringLiteral(";PORT=") + login.port;
 #endif
-    QString text =
-        start + QStringLiteral(";DATABASE=") + attribute(dbName) + QStringLiteral(";UID=") +
-        attribute(iniValue(QStringLiteral("DBLoginUser"), kDefaultUser)) + QStringLiteral(";PWD=") +
-        attribute(iniValue(QStringLiteral("DBLoginPWD"), kDefaultPassword)) + QStringLiteral(";");
+    QString text = start + QStringLiteral(";DATABASE=") +
+                   plainAttribute(QStringLiteral("DATABASE"), dbName) + QStringLiteral(";UID=") +
+                   login.user + QStringLiteral(";PWD=") + login.password + QStringLiteral(";");
 #ifndef Q_OS_WIN
     // Without a fixed protocol version FreeTDS may hang on a silent server and retry the
     // login in a form that sends the password in the clear.
@@ -179,10 +204,11 @@ bool getParamValue(const QString& paramID, QString& value) {
                 : QStringLiteral(" WHERE ParamID = ") + SqlQuote(paramID);
         Recordset rs = headOffice().execute(QStringLiteral("Select * ") +
                                             QStringLiteral(" from xxPARAM") + condition);
-        if (!rs.atEnd())
+        if (!rs.atEnd()) {
             value = rs.text(QStringLiteral("ParamValue"));
+            found = !value.isEmpty();
+        }
         rs.close();
-        found = !value.isEmpty();
     });
     return found;
 }
