@@ -2,6 +2,7 @@
 
 #include "common/Failure.h"
 #include "db/FieldText.h"
+#include "db/SqlFailure.h"
 
 #include <QSqlError>
 #include <QSqlField>
@@ -40,10 +41,8 @@ Recordset::~Recordset() = default;
 
 void Recordset::advance() {
     m_atEnd = !m_query->next();
-    if (m_atEnd && m_query->lastError().isValid()) {
-        const QSqlError error = m_query->lastError();
-        throw Failure(error.nativeErrorCode().toLong(), error.text());
-    }
+    if (m_atEnd && m_query->lastError().isValid())
+        throw sqlFailure(m_query->lastError());
 }
 
 bool Recordset::atEnd() const {

@@ -1,13 +1,9 @@
 #include "DbTestSupport.h"
-#include "PgTestServer.h"
-#include "TestSupport.h"
 #include "common/Cp950.h"
 #include "common/Globals.h"
 #include "common/Ini.h"
 #include "common/ServiceSettings.h"
-#include "common/WarningBox.h"
 #include "db/Connection.h"
-#include "db/Database.h"
 #include "db/Dialect.h"
 
 #include <QElapsedTimer>
@@ -17,30 +13,16 @@
 
 namespace {
 
-class QuietBox : public WarningBox {
-public:
-    QuietBox() { install(this); }
-    ~QuietBox() override { install(nullptr); }
-    void show(const QString& text) override { shown << text; }
-    void beep() override {}
-    QStringList shown;
-};
+QString textLog() {
+    return fromCp950(readBytes(globals().LogFile));
+}
+QString errorLog() {
+    return fromCp950(readBytes(globals().ErrFile));
+}
 
-QString textLog() { return fromCp950(readBytes(globals().LogFile)); }
-QString errorLog() { return fromCp950(readBytes(globals().ErrFile)); }
-
-class DatabaseTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (!pgAvailable())
-            GTEST_SKIP() << pgUnavailableReason().toStdString();
-        pointIniAtPg();
-        recreateDatabase(kTestDb);
-        ASSERT_TRUE(ConnectServer(kTestDb, headOffice()));
-    }
-    void TearDown() override { headOffice().close(); }
-    ScratchFolder m_folder;
-    QuietBox m_box;
+class DatabaseTest : public ServerTest {
+  protected:
+    CollectingWarningBox m_box;
 };
 
 TEST_F(DatabaseTest, ConnectsWithTheHostInUpperCaseAndTheIniLogin) {
@@ -243,11 +225,8 @@ TEST_F(DatabaseTest, ParamLookup) {
         bool found;
         QString value;
     } cases[] = {
-        {"INVHEAD1", true, "12345678"},
-        {"invhead1", true, "12345678"},
-        {"Empty", false, ""},
-        {"Nothing", false, ""},
-        {"missing", false, "unchanged"},
+        {"INVHEAD1", true, "12345678"}, {"invhead1", true, "12345678"},  {"Empty", false, ""},
+        {"Nothing", false, ""},         {"missing", false, "unchanged"},
     };
     for (const Case& c : cases) {
         QString value = "unchanged";
@@ -268,8 +247,9 @@ TEST_F(DatabaseTest, TableExists) {
         QString table;
         bool exists;
     } cases[] = {
-        {"store", true}, {"StoreRight", true}, {"public.m_check", true}, {"ERPLog", false},
-        {"nosuch", false}, {"store; drop table store", false}, {"", false},
+        {"store", true},   {"StoreRight", true}, {"public.m_check", true},
+        {"ERPLog", false}, {"nosuch", false},    {"store; drop table store", false},
+        {"", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(DBTableExists(&headOffice(), c.table), c.exists) << c.table.toStdString();
@@ -306,7 +286,8 @@ TEST_F(DatabaseTest, SchemaUpgradesRunTwiceWithoutHarm) {
     EXPECT_TRUE(errorLog().isEmpty());
     EXPECT_TRUE(m_box.shown.isEmpty());
     // A code of 20 characters fits now.
-    headOffice().execute("insert into xxcode (codetype, code) values ('T', '12345678901234567890')");
+    headOffice().execute(
+        "insert into xxcode (codetype, code) values ('T', '12345678901234567890')");
 }
 
 TEST_F(DatabaseTest, SchemaUpgradeFailureGoesToTheOperatorLog) {
@@ -325,7 +306,8 @@ TEST_F(DatabaseTest, SqlServerFormsOfTheUpgrades) {
     EXPECT_EQ(Connection::lastStatement(), "ALTER TABLE PO_H ADD SendTime nvarchar (150) NULL ");
     SetDBType();
     AddField_MatIO();
-    EXPECT_EQ(Connection::lastStatement(), "ALTER TABLE PO_H ADD COLUMN SendTime varchar (150) NULL");
+    EXPECT_EQ(Connection::lastStatement(),
+              "ALTER TABLE PO_H ADD COLUMN SendTime varchar (150) NULL");
 }
 
 TEST_F(DatabaseTest, IdentityOfTheLastInsert) {

@@ -1,26 +1,12 @@
 #include "DbTestSupport.h"
-#include "PgTestServer.h"
-#include "TestSupport.h"
 #include "common/Failure.h"
 #include "db/Connection.h"
-#include "db/Database.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class RecordsetTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        if (!pgAvailable())
-            GTEST_SKIP() << pgUnavailableReason().toStdString();
-        pointIniAtPg();
-        recreateDatabase(kTestDb);
-        ASSERT_TRUE(ConnectServer(kTestDb, headOffice()));
-    }
-    void TearDown() override { headOffice().close(); }
-    ScratchFolder m_folder;
-};
+using RecordsetTest = ServerTest;
 
 // Every column type the POS tables use, read back through Recordset::text.
 TEST_F(RecordsetTest, ReadsEveryColumnTypeAsTheProgramsText) {
