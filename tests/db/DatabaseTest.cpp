@@ -6,6 +6,7 @@
 #include "db/Connection.h"
 #include "db/Dialect.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTimer>
@@ -104,21 +105,33 @@ TEST_F(DatabaseTest, UnknownProviderRefusesSilently) {
     EXPECT_TRUE(errorLog().isEmpty());
 }
 
+// How often the harness's server has refused a login to database name so far.
+int refusedLogins(const QString& name) {
+    const QString log = QString::fromUtf8(
+        readBytes(qEnvironmentVariable("KESTRUN_PG_STATE") + QStringLiteral("/server.log")));
+    return log.count(QStringLiteral("database \"%1\" does not exist").arg(name));
+}
+
 // An unreachable database: four attempts, three one-second pauses in which window events
 // run, "Retry count = " 1 to 3, one ConnectADO record without the password, and the
 // operator-log entry.
 TEST_F(DatabaseTest, UnreachableDatabaseCostsFourAttempts) {
+    const QString missing = QStringLiteral("NOSUCH%1").arg(QCoreApplication::applicationPid());
     struct Case {
         QString provider, port, dbName, connectionString;
+        int serverSeesAttempts; // -1: no server to ask
     } cases[] = {
-        {"POSTGRES", QString::number(pgPort()), "NOSUCHDB",
-         QString("DRIVER={PostgreSQL Unicode};DATABASE=NOSUCHDB;SERVER=127.0.0.1;PORT=%1;"
+        {"POSTGRES", QString::number(pgPort()), missing,
+         QString("DRIVER={PostgreSQL Unicode};DATABASE=%1;SERVER=127.0.0.1;PORT=%2;"
                  "UID=IDSA;PWD=***;")
-             .arg(pgPort())},
+             .arg(missing)
+             .arg(pgPort()),
+         4},
         // SQL Server through FreeTDS, on a port where nothing listens; no DBPort: 1433.
         {"SQL", "", "S001",
          "DRIVER={FreeTDS};SERVER=127.0.0.1;PORT=1433;DATABASE=S001;UID=IDSA;PWD=***;"
-         "TDS_Version=7.4;"},
+         "TDS_Version=7.4;",
+         -1},
     };
     for (const Case& c : cases) {
         ScratchFolder folder;
@@ -130,6 +143,7 @@ TEST_F(DatabaseTest, UnreachableDatabaseCostsFourAttempts) {
         QTimer timer;
         QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
         timer.start(100);
+        const int refusedBefore = refusedLogins(c.dbName);
 
         Connection conn;
         QElapsedTimer clock;
@@ -143,6 +157,9 @@ TEST_F(DatabaseTest, UnreachableDatabaseCostsFourAttempts) {
         EXPECT_LT(elapsed, 9000) << label;
         EXPECT_GE(ticks, 15) << label << ": window events did not run during the pauses";
         EXPECT_FALSE(conn.isOpen());
+        if (c.serverSeesAttempts >= 0) {
+            EXPECT_EQ(refusedLogins(c.dbName) - refusedBefore, c.serverSeesAttempts);
+        }
 
         const QRegularExpression retries(
             "^(?:\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d => Retry count = (\\d)\r\n)*$");
