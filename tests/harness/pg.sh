@@ -23,8 +23,10 @@ die() {
 
 bindir() {
     local dir
-    dir="$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)"
-    [ -n "$dir" ] && [ -x "$dir/initdb" ] || die "no PostgreSQL server found under /usr/lib/postgresql"
+    dir="$(find /usr/lib/postgresql -mindepth 2 -maxdepth 2 -name bin 2>/dev/null | sort -V | tail -n 1)"
+    if [ -z "$dir" ] || [ ! -x "$dir/initdb" ]; then
+        die "no PostgreSQL server found under /usr/lib/postgresql"
+    fi
     echo "$dir"
 }
 
@@ -105,7 +107,7 @@ stop_cluster() {
 }
 
 start() {
-    local state="$1" bin port tries cluster
+    local state="$1" bin port _ cluster
     bin="$(bindir)"
     mkdir -p "$state"
     state="$(cd "$state" && pwd)"
@@ -128,7 +130,7 @@ start() {
         --auth-local=trust --auth-host=scram-sha-256 >"$state/initdb.log" 2>&1 ||
         die "initdb failed, see $state/initdb.log"
 
-    for tries in 1 2 3 4 5 6 7 8 9 10; do
+    for _ in 1 2 3 4 5 6 7 8 9 10; do
         port=$((20000 + RANDOM % 40000))
         port_in_use "$port" && continue
         if as_owner "$bin/pg_ctl" -D "$cluster/data" -l "$cluster/server.log" -w -t 30 \
@@ -156,7 +158,9 @@ stop() {
 
 cmd="${1:-}"
 state="${2:-}"
-[ -n "$cmd" ] && [ -n "$state" ] || die "usage: pg.sh start|stop|createdb|psql STATE_DIR [...]"
+if [ -z "$cmd" ] || [ -z "$state" ]; then
+    die "usage: pg.sh start|stop|createdb|psql STATE_DIR [...]"
+fi
 shift 2
 case "$cmd" in
     start) start "$state" ;;
