@@ -5,18 +5,13 @@
 #include <QSettings>
 
 namespace {
-
 const QString kKey = QStringLiteral("LastCheckTime");
-
-} // namespace
-
-QString readLastCheckTime() {
-    QSettings settings(QStringLiteral("Tallway"), executableName());
-    return settings.value(kKey).toString();
 }
 
-void saveLastCheckTime(const QString& text) {
-    QSettings settings(QStringLiteral("Tallway"), executableName());
-    settings.setValue(kKey, text);
-    settings.sync();
+QString readLastCheckTime() {
+    return QSettings(QStringLiteral("Tallway"), executableName()).value(kKey).toString();
+}
+
+void writeLastCheckTime(const QString& text) {
+    QSettings(QStringLiteral("Tallway"), executableName()).setValue(kKey, text);
 }

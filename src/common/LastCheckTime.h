@@ -2,7 +2,7 @@
 
 #include <QString>
 
-// The start time of the last completed export run, kept in the per-user settings store
-// (organisation "Tallway", application the executable's name, key "LastCheckTime").
+// The start time of the last completed export run, kept per user in the platform's
+// settings store (organisation "Tallway", application the executable's name).
 QString readLastCheckTime();
-void saveLastCheckTime(const QString& text);
+void writeLastCheckTime(const QString& text);

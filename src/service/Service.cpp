@@ -256,7 +256,7 @@ void Service::ServiceWorking() {
     skipOnFailure([&] {
         liveSettings().LastCheckTime = checkTime;
         emit lastCheckTimeChanged(checkTime);
-        saveLastCheckTime(checkTime);
+        writeLastCheckTime(checkTime);
         emit checkTimeChanged(QString());
         const QString message = QStringLiteral("****本次作業完成****");
         WriteFGLog(QStringLiteral("系統"), message);
