@@ -1,6 +1,7 @@
 #include "app/Headless.h"
 
 #include "app/HeadlessLog.h"
+#include "app/InitParam.h"
 #include "app/Startup.h"
 #include "common/Globals.h"
 #include "common/Ini.h"
@@ -14,7 +15,6 @@
 #include "service/Service.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QLockFile>
 #include <QStringList>
 #include <cstdio>
@@ -48,8 +48,9 @@ QString helpText() {
         "1 when the service could not start.\n");
 }
 
-// The live settings as the window would show them, read from the INI file without writing
-// defaults back (a headless run leaves the file as it is).
+// The live settings that a headless run uses, read as the window's InitParam reads them
+// but without writing defaults back; the clock times are not needed without the clock,
+// and the FTP keys are read by the upload itself.
 void loadServiceSettings() {
     const auto value = [](const char* key) {
         return ReadIni(globals().IniFile, QStringLiteral("Param"), QString::fromLatin1(key));
@@ -57,25 +58,16 @@ void loadServiceSettings() {
     ServiceSettings& s = liveSettings();
     s.DataSource = value("DataSource").toUpper();
     if (s.DataSource.isEmpty())
-        s.DataSource = LocalComputerName().toUpper();
+        s.DataSource = LocalComputerName();
     s.Provider = value("DBProvider").toUpper();
     if (s.Provider.isEmpty())
         s.Provider = QStringLiteral("POSTGRES");
-    s.LoginUser = value("LoginUser");
-    s.LoginPWD = value("LoginPWD");
-    s.RemoteDir = value("RemoteDir");
-    s.FTPRoot = value("FTPRoot").trimmed();
     s.OrderDir = value("OrderDir");
-#ifdef Q_OS_WIN
-    s.OrderDir =
-        s.OrderDir.isEmpty() ? QStringLiteral("D:\\FTPDir\\StoreDD") : s.OrderDir.toUpper();
-#else
     if (s.OrderDir.isEmpty())
-        s.OrderDir = joinPath(joinPath(QDir::homePath(), QStringLiteral("FTPDir")),
-                              QStringLiteral("StoreDD"));
+        s.OrderDir = defaultOrderDir();
+#ifdef Q_OS_WIN
+    s.OrderDir = s.OrderDir.toUpper();
 #endif
-    s.DownLoadTime = value("DownLoadTime");
-    s.SendTime = value("SendTime");
     s.LastCheckTime = readLastCheckTime();
 }
 

@@ -61,29 +61,34 @@ class FlagGuard {
 
 } // namespace
 
-Service::Service(QObject* parent) : QObject(parent) {
-    m_timer1.setObjectName(QStringLiteral("Timer1"));
-    m_timerStart.setObjectName(QStringLiteral("TimerStart"));
-    m_timerStart.setSingleShot(true);
-    connect(&m_timer1, &QTimer::timeout, this, &Service::Timer1_Timer);
-    connect(&m_timerStart, &QTimer::timeout, this, &Service::TimerStart_Timer);
+Service::Service(QTimer* timer1, QTimer* timerStart, QObject* parent)
+    : QObject(parent), m_timer1(timer1 ? timer1 : new QTimer(this)),
+      m_timerStart(timerStart ? timerStart : new QTimer(this)) {
+    m_timer1->setObjectName(QStringLiteral("Timer1"));
+    m_timer1->stop();
+    connect(m_timer1, &QTimer::timeout, this, &Service::Timer1_Timer);
+    if (!timerStart) {
+        m_timerStart->setObjectName(QStringLiteral("TimerStart"));
+        m_timerStart->setSingleShot(true);
+        connect(m_timerStart, &QTimer::timeout, this, &Service::TimerStart_Timer);
+    }
 }
 
 void Service::setTimer1(bool enabled, int interval) {
     m_timer1Enabled = enabled;
     m_timer1Interval = interval;
     if (enabled && interval > 0)
-        m_timer1.start(interval);
+        m_timer1->start(interval);
     else
-        m_timer1.stop();
+        m_timer1->stop();
 }
 
 void Service::stopTimerStart() {
-    m_timerStart.stop();
+    m_timerStart->stop();
 }
 
 void Service::armAutomaticStart() {
-    m_timerStart.start(m_autoStartDelay);
+    m_timerStart->start(m_autoStartDelay);
 }
 
 void Service::SetInitMode() {

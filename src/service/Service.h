@@ -11,7 +11,11 @@
 class Service : public QObject {
     Q_OBJECT
   public:
-    explicit Service(QObject* parent = nullptr);
+    // The window hands over its timers Timer1 and TimerStart; without them the service
+    // makes its own (a headless run, a test). The service ticks on Timer1 itself; a
+    // TimerStart of the window reaches TimerStart_Timer through the window's hand-over.
+    explicit Service(QTimer* timer1 = nullptr, QTimer* timerStart = nullptr,
+                     QObject* parent = nullptr);
 
     void TimerStart_Timer();
     void cmdStart_Click();
@@ -27,7 +31,7 @@ class Service : public QObject {
 
     // Arms TimerStart: the service starts by itself after the delay (30 s).
     void armAutomaticStart();
-    bool isAutomaticStartPending() const { return m_timerStart.isActive(); }
+    bool isAutomaticStartPending() const { return m_timerStart->isActive(); }
     // Only tests shorten the delay of the automatic start.
     void setAutoStartDelay(int milliseconds) { m_autoStartDelay = milliseconds; }
 
@@ -58,8 +62,8 @@ class Service : public QObject {
     void stopTimerStart();
     void waitOutMinute(const QString& minute);
 
-    QTimer m_timer1;
-    QTimer m_timerStart;
+    QTimer* m_timer1;
+    QTimer* m_timerStart;
     bool m_timer1Enabled = true;
     int m_timer1Interval = 0;
     int m_autoStartDelay = 30000;
