@@ -1,0 +1,213 @@
+#include "FtpTestServer.h"
+#include "TestSupport.h"
+#include "common/Cp950.h"
+#include "common/Globals.h"
+#include "common/Paths.h"
+#include "service/FtpTimeouts.h"
+#include "service/Upload.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTcpServer>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+// One call of FTP_SendData; the cases change what they need of a good upload.
+struct Attempt {
+    QString localPath;
+    QString remoteName;
+    QString host;
+    QString user;
+    QString password;
+    QString remoteDir;
+};
+
+// Several test programs share the one server: every file name carries the process id.
+QString uniqueName(const QString& stem) {
+    return stem + QLatin1Char('-') + QString::number(QCoreApplication::applicationPid()) +
+           QStringLiteral(".zip");
+}
+
+// Bytes that an ASCII-mode transfer would change: CR LF, lone LF and CR, NUL, Ctrl-Z.
+QByteArray binaryContent() {
+    QByteArray bytes;
+    for (int i = 0; i < 300000; ++i)
+        bytes.append(char(i % 256));
+    return bytes + QByteArray("\r\n\n\r\x1a\0end", 10);
+}
+
+bool lastLogLineIs(const QString& logFile, const QString& text) {
+    return fromCp950(readBytes(logFile))
+        .endsWith(QStringLiteral(" => ") + text + QStringLiteral("\r\n"));
+}
+
+// A port on 127.0.0.1 where nothing listens.
+quint16 closedPort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    return probe.serverPort();
+}
+
+class FtpSendData : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!ftpAvailable())
+            GTEST_SKIP() << "no FTP server: run through CTest, whose fixture ftp starts it";
+    }
+
+    Attempt goodAttempt(const QString& stem, const QByteArray& content) {
+        Attempt a;
+        a.remoteName = uniqueName(stem);
+        a.localPath = m_folder.file(a.remoteName);
+        writeBytes(a.localPath, content);
+        a.host = ftpHost();
+        a.user = ftpUser();
+        a.password = ftpPassword();
+        a.remoteDir = ftpUploadDir();
+        return a;
+    }
+
+    bool send(const Attempt& a, QString& message, bool passive = false) {
+        return FTP_SendData(a.localPath, a.remoteName, a.host, a.user, a.password, a.remoteDir,
+                            message, passive);
+    }
+
+    bool logsHold(const QString& secret) const {
+        const QByteArray bytes = secret.toUtf8();
+        return readBytes(globals().LogFile).contains(bytes) ||
+               readBytes(globals().ErrFile).contains(bytes);
+    }
+
+    ScratchFolder m_folder;
+};
+
+TEST_F(FtpSendData, ArrivesByteIdenticalInBinaryModeActiveUnlessPassive) {
+    struct Case {
+        const char* stem;
+        bool passive;
+        QStringList dataCommands; // either of them opens the data connection
+    };
+    const Case cases[] = {
+        {"active", false, {QStringLiteral("EPRT"), QStringLiteral("PORT")}},
+        {"passive", true, {QStringLiteral("EPSV"), QStringLiteral("PASV")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stem);
+        const Attempt a = goodAttempt(QString::fromLatin1(c.stem), binaryContent());
+        const QString arrived = joinPath(ftpUploadFolder(), a.remoteName);
+        QFile::remove(arrived);
+        QString message = QStringLiteral("stale");
+        ASSERT_TRUE(send(a, message, c.passive));
+        EXPECT_TRUE(message.isEmpty());
+        EXPECT_EQ(readBytes(arrived), binaryContent());
+        const QStringList commands = ftpSessionCommands(a.remoteName);
+        EXPECT_TRUE(commands.contains(c.dataCommands[0]) || commands.contains(c.dataCommands[1]))
+            << commands.join(QLatin1Char(' ')).toStdString();
+        EXPECT_FALSE(logsHold(a.password));
+        QFile::remove(arrived);
+    }
+}
+
+TEST_F(FtpSendData, EachFailedStepGivesItsMessageAndKeepsThePasswordOutOfTheLogs) {
+    const QString victim = uniqueName(QStringLiteral("victim"));
+    const QString blocker = uniqueName(QStringLiteral("blocker"));
+    struct Case {
+        const char* name;
+        std::function<void(Attempt&)> change;
+        QString message;
+    };
+    const Case cases[] = {
+        {"wrong password", [](Attempt& a) { a.password += QStringLiteral("x"); },
+         QStringLiteral("無法登入FTP")},
+        {"unknown user", [](Attempt& a) { a.user = QStringLiteral("nobody"); },
+         QStringLiteral("無法登入FTP")},
+        {"server down",
+         [](Attempt& a) { a.host = QStringLiteral("127.0.0.1:") + QString::number(closedPort()); },
+         QStringLiteral("無法登入FTP")},
+        {"host that is no host name", [](Attempt& a) { a.host += QStringLiteral("/x@y"); },
+         QStringLiteral("無法登入FTP")},
+        {"missing receiving folder", [](Attempt& a) { a.remoteDir = QStringLiteral("nosuch"); },
+         QStringLiteral("無法CD到上傳目錄:nosuch")},
+        {"empty receiving folder", [](Attempt& a) { a.remoteDir.clear(); },
+         QStringLiteral("無法CD到上傳目錄:")},
+        {"empty folder and wrong password",
+         [](Attempt& a) {
+             a.remoteDir.clear();
+             a.password += QStringLiteral("x");
+         },
+         QStringLiteral("無法登入FTP")},
+        {"command smuggled into the folder",
+         [&](Attempt& a) { a.remoteDir = QStringLiteral("upload\r\nDELE ") + victim; },
+         QStringLiteral("無法CD到上傳目錄:upload\r\nDELE ") + victim},
+        {"remote name taken by a folder", [&](Attempt& a) { a.remoteName = blocker; },
+         QStringLiteral("無法存取檔案")},
+        {"missing local file", [](Attempt& a) { a.localPath += QStringLiteral(".gone"); },
+         QStringLiteral("無法存取檔案")},
+    };
+    writeBytes(joinPath(ftpUploadFolder(), victim), "keep me");
+    ASSERT_TRUE(QDir(ftpUploadFolder()).mkpath(blocker));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(globals().LogFile);
+        QFile::remove(globals().ErrFile);
+        Attempt a = goodAttempt(QStringLiteral("fails"), "some archive");
+        c.change(a);
+        QString message;
+        EXPECT_FALSE(send(a, message));
+        EXPECT_EQ(message, c.message);
+        EXPECT_TRUE(lastLogLineIs(globals().LogFile, c.message));
+        EXPECT_TRUE(fromCp950(readBytes(globals().ErrFile))
+                        .contains(QStringLiteral("FTP_SendData-") + a.remoteName));
+        EXPECT_FALSE(logsHold(ftpPassword()));
+        EXPECT_FALSE(logsHold(a.password));
+        EXPECT_FALSE(QFileInfo(joinPath(ftpUploadFolder(), a.remoteName)).isFile());
+    }
+    EXPECT_EQ(readBytes(joinPath(ftpUploadFolder(), victim)), QByteArray("keep me"));
+    QFile::remove(joinPath(ftpUploadFolder(), victim));
+    QDir(ftpUploadFolder()).rmdir(blocker);
+}
+
+// Restores the program's timeouts when a test that shortened them ends.
+class ShortTimeouts {
+  public:
+    ShortTimeouts(int connectSeconds, int stallSeconds) : m_saved(ftpTimeouts()) {
+        ftpTimeouts().connectSeconds = connectSeconds;
+        ftpTimeouts().stallSeconds = stallSeconds;
+    }
+    ~ShortTimeouts() { ftpTimeouts() = m_saved; }
+
+  private:
+    FtpTimeouts m_saved;
+};
+
+TEST_F(FtpSendData, ServerThatNeverAnswersFailsTheLoginInTimeWhileEventsRun) {
+    QTcpServer silent; // accepts connections and never writes a byte
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    // Only the connection timeout is short: it must also bound the wait for the greeting.
+    const ShortTimeouts timeouts(2, 60);
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(100);
+
+    Attempt a = goodAttempt(QStringLiteral("silent"), "some archive");
+    a.host = QStringLiteral("127.0.0.1:") + QString::number(silent.serverPort());
+    QElapsedTimer clock;
+    clock.start();
+    QString message;
+    EXPECT_FALSE(send(a, message));
+    const qint64 elapsed = clock.elapsed();
+
+    EXPECT_EQ(message, QStringLiteral("無法登入FTP"));
+    EXPECT_GE(elapsed, 1500);
+    EXPECT_LT(elapsed, 8000);
+    EXPECT_GE(ticks, 10) << "window events did not run while the upload waited";
+    EXPECT_FALSE(logsHold(a.password));
+}
+
+} // namespace
