@@ -149,38 +149,6 @@ void setCommonOptions(CURL* easy, const QByteArray& url, long port, const QByteA
     curl_easy_setopt(easy, CURLOPT_DEBUGDATA, &trace);
 }
 
-class Upload {
-  public:
-    Upload(const QString& remoteName, const QString& password, const QString& remoteDir)
-        : m_label(QStringLiteral("FTP_SendData-") + remoteName), m_password(password),
-          m_remoteDir(remoteDir) {}
-
-    // Records a failed step: its message in the text log, the cause in the error log.
-    void fail(Step step, long number, const QString& cause) {
-        m_message = stepMessage(step, m_remoteDir);
-        WriteLog(m_message);
-        QString text = cause;
-        if (!m_password.isEmpty())
-            text.replace(m_password, QStringLiteral("***"));
-        LogError(m_label, number, text);
-    }
-
-    void failSession(CURLcode code, const Trace& trace) {
-        fail(failedStep(code, trace.lastCommand), long(code),
-             QString::fromUtf8(curl_easy_strerror(code)) + QStringLiteral("; ") +
-                 QString::fromUtf8(trace.lastReply));
-    }
-
-    const QString& label() const { return m_label; }
-    const QString& message() const { return m_message; }
-
-  private:
-    QString m_label;
-    QString m_password;
-    QString m_remoteDir;
-    QString m_message;
-};
-
 } // namespace
 
 FtpTimeouts& ftpTimeouts() {
@@ -191,18 +159,33 @@ FtpTimeouts& ftpTimeouts() {
 bool FTP_SendData(const QString& localPath, const QString& remoteName, const QString& host,
                   const QString& user, const QString& password, const QString& remoteDir,
                   QString& message, bool passive) {
-    Upload upload(remoteName, password, remoteDir);
+    const QString label = QStringLiteral("FTP_SendData-") + remoteName;
+    message.clear();
     bool sent = false;
-    trapFailure(upload.label(), Record::Log, [&] {
+    // A failed step: its message in the text log, its cause (never the password) in the
+    // error log.
+    const auto fail = [&](Step step, long number, QString cause) {
+        message = stepMessage(step, remoteDir);
+        WriteLog(message);
+        if (!password.isEmpty())
+            cause.replace(password, QStringLiteral("***"));
+        LogError(label, number, cause);
+    };
+    const auto failSession = [&](CURLcode code, const Trace& trace) {
+        fail(failedStep(code, trace.lastCommand), long(code),
+             QString::fromUtf8(curl_easy_strerror(code)) + QStringLiteral("; ") +
+                 QString::fromUtf8(trace.lastReply));
+    };
+    trapFailure(label, Record::Log, [&] {
         EasyHandle easy(clientReady() ? curl_easy_init() : nullptr);
         if (!easy)
-            return upload.fail(Step::Client, 0, QStringLiteral("curl_easy_init"));
+            return fail(Step::Client, 0, QStringLiteral("curl_easy_init"));
         QString hostName;
         long port = kDefaultPort;
         if (!splitHost(host, hostName, port))
-            return upload.fail(Step::Login, 0, QStringLiteral("Invalid FTP host: ") + host);
+            return fail(Step::Login, 0, QStringLiteral("Invalid FTP host: ") + host);
         if (hasLineBreak(user) || hasLineBreak(password))
-            return upload.fail(Step::Login, 0, QStringLiteral("Line break in the login"));
+            return fail(Step::Login, 0, QStringLiteral("Line break in the login"));
 
         Trace trace;
         const QByteArray url =
@@ -214,16 +197,15 @@ bool FTP_SendData(const QString& localPath, const QString& remoteName, const QSt
             curl_easy_setopt(easy.get(), CURLOPT_CONNECT_ONLY, 1L);
             const CURLcode code = performLettingEventsRun(easy.get());
             if (code != CURLE_OK)
-                return upload.failSession(code, trace);
-            return upload.fail(Step::ChangeFolder, 0,
-                               QStringLiteral("No valid folder to change to: ") + remoteDir);
+                return failSession(code, trace);
+            return fail(Step::ChangeFolder, 0, QStringLiteral("No folder to change to"));
         }
 
         QFile file(localPath);
         if (!file.open(QIODevice::ReadOnly))
-            return upload.fail(Step::PutFile, 0,
-                               localPath + QStringLiteral(": ") + file.errorString());
-        CommandList commands(curl_slist_append(nullptr, ("CWD " + remoteDir.toUtf8()).constData()));
+            return fail(Step::PutFile, 0, localPath + QStringLiteral(": ") + file.errorString());
+        const CommandList commands(
+            curl_slist_append(nullptr, ("CWD " + remoteDir.toUtf8()).constData()));
         curl_easy_setopt(easy.get(), CURLOPT_QUOTE, commands.get());
         // The URL names the file only; the folder is the one the CWD above chose.
         curl_easy_setopt(easy.get(), CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_NOCWD));
@@ -236,9 +218,8 @@ bool FTP_SendData(const QString& localPath, const QString& remoteName, const QSt
             curl_easy_setopt(easy.get(), CURLOPT_FTPPORT, "-");
         const CURLcode code = performLettingEventsRun(easy.get());
         if (code != CURLE_OK)
-            return upload.failSession(code, trace);
+            return failSession(code, trace);
         sent = true;
     });
-    message = upload.message();
     return sent;
 }
