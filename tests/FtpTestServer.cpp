@@ -1,5 +1,6 @@
 #include "FtpTestServer.h"
 
+#include "common/Globals.h"
 #include "common/Ini.h"
 #include "common/Paths.h"
 
@@ -46,7 +47,8 @@ QString ftpUploadDir() {
     return QStringLiteral("upload");
 }
 
-void pointIniAtFtp(const QString& iniFile) {
+void pointIniAtFtp() {
+    const QString iniFile = globals().IniFile;
     const QString section = QStringLiteral("Param");
     WriteIni(iniFile, section, QStringLiteral("FTPRoot"), ftpHost());
     WriteIni(iniFile, section, QStringLiteral("LoginUser"), ftpUser());

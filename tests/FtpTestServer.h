@@ -15,8 +15,9 @@ QString ftpHost();
 QString ftpUploadFolder();
 QString ftpUploadDir();
 
-// Writes FTPRoot, LoginUser, LoginPWD and RemoteDir of the test server into iniFile.
-void pointIniAtFtp(const QString& iniFile);
+// Writes FTPRoot, LoginUser, LoginPWD and RemoteDir of the test server into the scratch INI
+// file (section "Param"). Call it after creating the ScratchFolder.
+void pointIniAtFtp();
 
 // The command verbs the server received in the session that stored remoteName, in order.
 QStringList ftpSessionCommands(const QString& remoteName);

@@ -1,12 +1,11 @@
 #include "FtpTestServer.h"
 #include "TestSupport.h"
+#include "UploadTestSupport.h"
 #include "common/Cp950.h"
 #include "common/Globals.h"
 #include "common/Paths.h"
-#include "service/FtpTimeouts.h"
 #include "service/Upload.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -26,32 +25,6 @@ struct Attempt {
     QString password;
     QString remoteDir;
 };
-
-// Several test programs share the one server: every file name carries the process id.
-QString uniqueName(const QString& stem) {
-    return stem + QLatin1Char('-') + QString::number(QCoreApplication::applicationPid()) +
-           QStringLiteral(".zip");
-}
-
-// Bytes that an ASCII-mode transfer would change: CR LF, lone LF and CR, NUL, Ctrl-Z.
-QByteArray binaryContent() {
-    QByteArray bytes;
-    for (int i = 0; i < 300000; ++i)
-        bytes.append(char(i % 256));
-    return bytes + QByteArray("\r\n\n\r\x1a\0end", 10);
-}
-
-bool lastLogLineIs(const QString& logFile, const QString& text) {
-    return fromCp950(readBytes(logFile))
-        .endsWith(QStringLiteral(" => ") + text + QStringLiteral("\r\n"));
-}
-
-// A port on 127.0.0.1 where nothing listens.
-quint16 closedPort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost);
-    return probe.serverPort();
-}
 
 class FtpSendData : public ::testing::Test {
   protected:
@@ -75,12 +48,6 @@ class FtpSendData : public ::testing::Test {
     bool send(const Attempt& a, QString& message, bool passive = false) {
         return FTP_SendData(a.localPath, a.remoteName, a.host, a.user, a.password, a.remoteDir,
                             message, passive);
-    }
-
-    bool logsHold(const QString& secret) const {
-        const QByteArray bytes = secret.toUtf8();
-        return readBytes(globals().LogFile).contains(bytes) ||
-               readBytes(globals().ErrFile).contains(bytes);
     }
 
     ScratchFolder m_folder;
@@ -160,7 +127,7 @@ TEST_F(FtpSendData, EachFailedStepGivesItsMessageAndKeepsThePasswordOutOfTheLogs
         QString message;
         EXPECT_FALSE(send(a, message));
         EXPECT_EQ(message, c.message);
-        EXPECT_TRUE(lastLogLineIs(globals().LogFile, c.message));
+        EXPECT_TRUE(textLogEndsWith({c.message}));
         EXPECT_TRUE(fromCp950(readBytes(globals().ErrFile))
                         .contains(QStringLiteral("FTP_SendData-") + a.remoteName));
         EXPECT_FALSE(logsHold(ftpPassword()));
@@ -171,19 +138,6 @@ TEST_F(FtpSendData, EachFailedStepGivesItsMessageAndKeepsThePasswordOutOfTheLogs
     QFile::remove(joinPath(ftpUploadFolder(), victim));
     QDir(ftpUploadFolder()).rmdir(blocker);
 }
-
-// Restores the program's timeouts when a test that shortened them ends.
-class ShortTimeouts {
-  public:
-    ShortTimeouts(int connectSeconds, int stallSeconds) : m_saved(ftpTimeouts()) {
-        ftpTimeouts().connectSeconds = connectSeconds;
-        ftpTimeouts().stallSeconds = stallSeconds;
-    }
-    ~ShortTimeouts() { ftpTimeouts() = m_saved; }
-
-  private:
-    FtpTimeouts m_saved;
-};
 
 TEST_F(FtpSendData, ServerThatNeverAnswersFailsTheLoginInTimeWhileEventsRun) {
     QTcpServer silent; // accepts connections and never writes a byte
