@@ -35,6 +35,10 @@ QString ftpPassword() {
     return stateValue(QStringLiteral("password"));
 }
 
+QString ftpServerPid() {
+    return stateValue(QStringLiteral("pid"));
+}
+
 QString ftpHost() {
     return QStringLiteral("127.0.0.1:") + QString::number(ftpPort());
 }

@@ -19,5 +19,8 @@ QString ftpUploadDir();
 // file (section "Param"). Call it after creating the ScratchFolder.
 void pointIniAtFtp();
 
+// The server's process id, for tests that pause it.
+QString ftpServerPid();
+
 // The command verbs the server received in the session that stored remoteName, in order.
 QStringList ftpSessionCommands(const QString& remoteName);

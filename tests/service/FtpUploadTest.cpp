@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTcpServer>
 #include <QTimer>
 #include <functional>
@@ -162,6 +163,56 @@ TEST_F(FtpSendData, ServerThatNeverAnswersFailsTheLoginInTimeWhileEventsRun) {
     EXPECT_LT(elapsed, 8000);
     EXPECT_GE(ticks, 10) << "window events did not run while the upload waited";
     EXPECT_FALSE(logsHold(a.password));
+}
+
+// Stops the FTP server process (so it reads no more data) until the test resumes it.
+class PausedServer {
+  public:
+    ~PausedServer() { resume(); }
+    void pause() {
+        m_paused = QProcess::execute(QStringLiteral("kill"),
+                                     {QStringLiteral("-STOP"), ftpServerPid()}) == 0;
+        m_happened = m_happened || m_paused;
+    }
+    void resume() {
+        if (m_paused)
+            QProcess::execute(QStringLiteral("kill"), {QStringLiteral("-CONT"), ftpServerPid()});
+        m_paused = false;
+    }
+    bool paused() const { return m_paused; }
+    bool happened() const { return m_happened; }
+
+  private:
+    bool m_paused = false;
+    bool m_happened = false;
+};
+
+TEST_F(FtpSendData, TransferThatStopsMovingFailsThePutInTime) {
+    const ShortTimeouts timeouts(30, 2);
+    const Attempt a = goodAttempt(QStringLiteral("stall"), QByteArray(16 << 20, 'k'));
+    const QString arriving = joinPath(ftpUploadFolder(), a.remoteName);
+    PausedServer server;
+    // Runs through the window events of the upload: pauses the server once data arrives.
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!server.happened() && QFileInfo(arriving).size() > 0)
+            server.pause();
+    });
+    watch.start(0);
+    QElapsedTimer clock;
+    clock.start();
+    QString message;
+    EXPECT_FALSE(send(a, message));
+    const qint64 elapsed = clock.elapsed();
+    watch.stop();
+    server.resume();
+
+    ASSERT_TRUE(server.happened()) << "the upload ended before the server could be paused";
+    EXPECT_EQ(message, QStringLiteral("無法存取檔案"));
+    // libcurl judges the speed over its last few seconds, so it notices a stall a little late.
+    EXPECT_LT(elapsed, 15000);
+    EXPECT_LT(QFileInfo(arriving).size(), qint64(16 << 20));
+    QFile::remove(arriving);
 }
 
 } // namespace
