@@ -5,50 +5,70 @@
 #include "common/Paths.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 
 namespace {
 
-QString stateValue(const QString& name) {
-    const QString folder = qEnvironmentVariable("KESTRUN_FTP_STATE");
-    if (folder.isEmpty())
+QString stateValue(const QString& state, const QString& name) {
+    if (state.isEmpty())
         return {};
-    QFile f(joinPath(folder, name));
+    QFile f(joinPath(state, name));
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).trimmed() : QString();
+}
+
+bool runHarness(const QString& action, const QString& state) {
+    QProcess harness;
+    harness.setProcessChannelMode(QProcess::ForwardedChannels);
+    harness.start(QStringLiteral("bash"), {QStringLiteral(KESTRUN_FTP_SH), action, state});
+    return harness.waitForFinished(30000) && harness.exitStatus() == QProcess::NormalExit &&
+           harness.exitCode() == 0;
 }
 
 } // namespace
 
-bool ftpAvailable() {
-    return ftpPort() > 0;
+QString sharedFtpState() {
+    return qEnvironmentVariable("KESTRUN_FTP_STATE");
 }
 
-int ftpPort() {
-    return stateValue(QStringLiteral("port")).toInt();
+bool ftpAvailable(const QString& state) {
+    return ftpPort(state) > 0;
 }
 
-QString ftpUser() {
-    return stateValue(QStringLiteral("user"));
+int ftpPort(const QString& state) {
+    return stateValue(state, QStringLiteral("port")).toInt();
 }
 
-QString ftpPassword() {
-    return stateValue(QStringLiteral("password"));
+QString ftpUser(const QString& state) {
+    return stateValue(state, QStringLiteral("user"));
 }
 
-QString ftpServerPid() {
-    return stateValue(QStringLiteral("pid"));
+QString ftpPassword(const QString& state) {
+    return stateValue(state, QStringLiteral("password"));
 }
 
-QString ftpHost() {
-    return QStringLiteral("127.0.0.1:") + QString::number(ftpPort());
+QString ftpHost(const QString& state) {
+    return QStringLiteral("127.0.0.1:") + QString::number(ftpPort(state));
 }
 
-QString ftpUploadFolder() {
-    return joinPath(stateValue(QStringLiteral("home")), ftpUploadDir());
+QString ftpUploadFolder(const QString& state) {
+    return joinPath(stateValue(state, QStringLiteral("home")), ftpUploadDir());
 }
 
 QString ftpUploadDir() {
     return QStringLiteral("upload");
+}
+
+QString ftpServerPid(const QString& state) {
+    return stateValue(state, QStringLiteral("pid"));
+}
+
+bool startFtpServer(const QString& state) {
+    return runHarness(QStringLiteral("start"), state) && ftpAvailable(state);
+}
+
+void stopFtpServer(const QString& state) {
+    runHarness(QStringLiteral("stop"), state);
 }
 
 void pointIniAtFtp() {
@@ -61,7 +81,7 @@ void pointIniAtFtp() {
 }
 
 QStringList ftpSessionCommands(const QString& remoteName) {
-    QFile f(joinPath(qEnvironmentVariable("KESTRUN_FTP_STATE"), QStringLiteral("server.log")));
+    QFile f(joinPath(sharedFtpState(), QStringLiteral("server.log")));
     if (!f.open(QIODevice::ReadOnly))
         return {};
     const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));

@@ -3,24 +3,31 @@
 #include <QString>
 #include <QStringList>
 
-// The FTP server that tests/harness/ftp.sh started for the fixture "ftp"; its state folder
-// is named by KESTRUN_FTP_STATE. Tests skip when ftpAvailable() is false.
-bool ftpAvailable();
-int ftpPort();
-QString ftpUser();
-QString ftpPassword();
-// "127.0.0.1:port", the form of the FTPRoot setting.
-QString ftpHost();
-// The receiving folder on disk, and its name on the server (the RemoteDir setting).
-QString ftpUploadFolder();
-QString ftpUploadDir();
+// The FTP servers of the tests (tests/harness/ftp.sh), each known by its state folder. CTest
+// starts the shared one before the first test registered with `FIXTURES ftp` and names its
+// folder in KESTRUN_FTP_STATE; a test that must disturb a server starts one of its own.
+// Tests skip when ftpAvailable() is false.
+QString sharedFtpState();
 
-// Writes FTPRoot, LoginUser, LoginPWD and RemoteDir of the test server into the scratch INI
+bool ftpAvailable(const QString& state = sharedFtpState());
+int ftpPort(const QString& state = sharedFtpState());
+QString ftpUser(const QString& state = sharedFtpState());
+QString ftpPassword(const QString& state = sharedFtpState());
+// "127.0.0.1:port", the form of the FTPRoot setting.
+QString ftpHost(const QString& state = sharedFtpState());
+// The receiving folder on disk; on the server it is ftpUploadDir() (the RemoteDir setting).
+QString ftpUploadFolder(const QString& state = sharedFtpState());
+QString ftpUploadDir();
+// The server's process id.
+QString ftpServerPid(const QString& state = sharedFtpState());
+
+// Starts (stops) a server of its own in state; false when it did not start.
+bool startFtpServer(const QString& state);
+void stopFtpServer(const QString& state);
+
+// Writes FTPRoot, LoginUser, LoginPWD and RemoteDir of the shared server into the scratch INI
 // file (section "Param"). Call it after creating the ScratchFolder.
 void pointIniAtFtp();
 
-// The server's process id, for tests that pause it.
-QString ftpServerPid();
-
-// The command verbs the server received in the session that stored remoteName, in order.
+// The command verbs the shared server received in the session that stored remoteName.
 QStringList ftpSessionCommands(const QString& remoteName);

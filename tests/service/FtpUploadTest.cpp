@@ -165,38 +165,54 @@ TEST_F(FtpSendData, ServerThatNeverAnswersFailsTheLoginInTimeWhileEventsRun) {
     EXPECT_FALSE(logsHold(a.password));
 }
 
-// Stops the FTP server process (so it reads no more data) until the test resumes it.
-class PausedServer {
+// An FTP server of the test's own, which it can pause (so that it reads no more data)
+// without disturbing the tests that share the fixture's server.
+class PausableServer {
   public:
-    ~PausedServer() { resume(); }
-    void pause() {
-        m_paused = QProcess::execute(QStringLiteral("kill"),
-                                     {QStringLiteral("-STOP"), ftpServerPid()}) == 0;
-        m_happened = m_happened || m_paused;
+    explicit PausableServer(const QString& state) : m_state(state) {
+        m_started = startFtpServer(state);
     }
+    ~PausableServer() {
+        resume();
+        stopFtpServer(m_state);
+    }
+    bool started() const { return m_started; }
+    void pause() { m_paused = signal(QStringLiteral("-STOP")); }
     void resume() {
         if (m_paused)
-            QProcess::execute(QStringLiteral("kill"), {QStringLiteral("-CONT"), ftpServerPid()});
+            signal(QStringLiteral("-CONT"));
         m_paused = false;
     }
     bool paused() const { return m_paused; }
-    bool happened() const { return m_happened; }
 
   private:
+    bool signal(const QString& which) const {
+        return QProcess::execute(QStringLiteral("kill"), {which, ftpServerPid(m_state)}) == 0;
+    }
+
+    QString m_state;
+    bool m_started = false;
     bool m_paused = false;
-    bool m_happened = false;
 };
 
 TEST_F(FtpSendData, TransferThatStopsMovingFailsThePutInTime) {
+    PausableServer server(m_folder.file(QStringLiteral("ftp")));
+    ASSERT_TRUE(server.started());
+    const QString state = m_folder.file(QStringLiteral("ftp"));
     const ShortTimeouts timeouts(30, 2);
-    const Attempt a = goodAttempt(QStringLiteral("stall"), QByteArray(16 << 20, 'k'));
-    const QString arriving = joinPath(ftpUploadFolder(), a.remoteName);
-    PausedServer server;
-    // Runs through the window events of the upload: pauses the server once data arrives.
+    Attempt a = goodAttempt(QStringLiteral("stall"), QByteArray(16 << 20, 'k'));
+    a.host = ftpHost(state);
+    a.user = ftpUser(state);
+    a.password = ftpPassword(state);
+    const QString arriving = joinPath(ftpUploadFolder(state), a.remoteName);
+    // Runs among the window events of the upload: pauses the server once data arrives.
+    bool pausedOnce = false;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (!server.happened() && QFileInfo(arriving).size() > 0)
+        if (!pausedOnce && QFileInfo(arriving).size() > 0) {
             server.pause();
+            pausedOnce = server.paused();
+        }
     });
     watch.start(0);
     QElapsedTimer clock;
@@ -207,12 +223,11 @@ TEST_F(FtpSendData, TransferThatStopsMovingFailsThePutInTime) {
     watch.stop();
     server.resume();
 
-    ASSERT_TRUE(server.happened()) << "the upload ended before the server could be paused";
+    ASSERT_TRUE(pausedOnce) << "the upload ended before the server could be paused";
     EXPECT_EQ(message, QStringLiteral("無法存取檔案"));
     // libcurl judges the speed over its last few seconds, so it notices a stall a little late.
     EXPECT_LT(elapsed, 15000);
     EXPECT_LT(QFileInfo(arriving).size(), qint64(16 << 20));
-    QFile::remove(arriving);
 }
 
 } // namespace
