@@ -1,12 +1,9 @@
 #include "FtpTestServer.h"
-#include "PgTestServer.h"
-#include "TestSupport.h"
+#include "HeadOfficeTest.h"
 #include "UploadTestSupport.h"
-#include "common/Globals.h"
 #include "common/Ini.h"
-#include "common/OperatorLog.h"
 #include "common/Paths.h"
-#include "db/Database.h"
+#include "db/DbTestSupport.h"
 #include "service/Upload.h"
 
 #include <QDir>
@@ -17,61 +14,33 @@
 
 namespace {
 
-// The operator log entries of one test, as "type|message".
-class RecordedOperatorLog : public OperatorLog {
-  public:
-    RecordedOperatorLog() { OperatorLog::install(this); }
-    ~RecordedOperatorLog() override { OperatorLog::install(nullptr); }
-    void writeFGLog(const QString& type, const QString& message) override {
-        entries << type + QLatin1Char('|') + message;
-    }
-    void dispElaMsg(const QString&) override {}
-
-    QStringList entries;
-};
-
 const QString kSection = QStringLiteral("Param");
 
-class SendFileTest : public ::testing::Test {
+class SendFileTest : public HeadOfficeTest {
   protected:
     void SetUp() override {
         if (!ftpAvailable())
             GTEST_SKIP() << "no FTP server: run through CTest, whose fixture ftp starts it";
-        if (!pgAvailable())
-            GTEST_SKIP() << pgUnavailableReason().toStdString();
-        pointIniAtPg();
+        HeadOfficeTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         pointIniAtFtp();
-        globals().UserID = QStringLiteral("tester");
-        globals().ComputerName = QStringLiteral("WORKSTATION-0123456789-TAIL");
-        recreateDatabase(QStringLiteral("CNTR"));
-        ASSERT_TRUE(ConnectServer(QStringLiteral("CNTR"), headOffice()));
         m_source = m_folder.file(QStringLiteral("SA"));
         m_done = m_folder.file(QStringLiteral("LOG"));
         QDir().mkpath(m_source);
         QDir().mkpath(m_done);
     }
 
-    void TearDown() override { headOffice().close(); }
-
     QString archive(const QString& name) const { return joinPath(m_source, name); }
     QString done(const QString& name) const { return joinPath(m_done, name); }
     static QString arrived(const QString& name) { return joinPath(ftpUploadFolder(), name); }
 
-    // xxAPLOG as "UserID|LoginWS|ProgID|ActionID|LogMsg|Remark|has FileDate" rows.
-    static QString apLog() {
-        return psqlRows(QStringLiteral("CNTR"),
-                        QStringLiteral("select userid, loginws, progid, actionid, logmsg, "
-                                       "remark, filedate is not null from xxaplog order by rno"));
-    }
-
     QString apLogRow(const QString& message, const QString& name) const {
-        return QStringLiteral("tester|WORKSTATION-01234567|") + executableName() +
-               QStringLiteral("|傳送檔案|") + message + QLatin1Char('|') + archive(name) +
-               QStringLiteral("|t");
+        return QStringLiteral("O'Neil|WORKSTATION-01234567|") + executableName() +
+               QStringLiteral("|傳送檔案|") + message + QLatin1Char('|') + archive(name);
     }
 
-    ScratchFolder m_folder;
-    RecordedOperatorLog m_operatorLog;
+    CollectingOperatorLog m_operatorLog;
     QString m_source;
     QString m_done;
 };
@@ -133,7 +102,7 @@ TEST_F(SendFileTest, FailedUploadKeepsTheArchiveAndRecordsTheFailure) {
         SCOPED_TRACE(c.name);
         pointIniAtFtp();
         WriteIni(globals().IniFile, kSection, c.key, c.value);
-        psql(QStringLiteral("CNTR"), QStringLiteral("delete from xxaplog"));
+        clearApLog();
         QFile::remove(globals().LogFile);
         QFile::remove(globals().ErrFile);
         m_operatorLog.entries.clear();
