@@ -22,7 +22,7 @@ const QString kAction = QStringLiteral("傳送檔案");
 
 // Puts the archive that arrived into the done folder, replacing an older one of its name.
 void moveToDone(const QString& localPath, const QString& target) {
-    QDir().mkpath(GetPath(target));
+    QDir().mkpath(QFileInfo(target).absolutePath());
     if (QFileInfo::exists(target) && !QFile::remove(target))
         throw Failure(70, QStringLiteral("Permission denied: ") + target);
     if (!QFile::rename(localPath, target))
