@@ -72,6 +72,33 @@ TEST_F(SendFileTest, SentArchiveMovesToTheDoneFolderAndEmptyOrOtherFilesStay) {
     QFile::remove(arrived(sent));
 }
 
+TEST_F(SendFileTest, OneFailedArchiveDoesNotStopTheOthers) {
+    // The server cannot store an archive whose name a folder there already has.
+    const QString blocked = uniqueName(QStringLiteral("240501050006"));
+    const QString sent = uniqueName(QStringLiteral("240501050007"));
+    ASSERT_TRUE(QDir(ftpUploadFolder()).mkpath(blocked));
+    writeBytes(archive(blocked), "blocked archive");
+    writeBytes(archive(sent), "sent archive");
+
+    SendFile(m_source, QStringLiteral("*.zip"), m_done);
+    QDir(ftpUploadFolder()).rmdir(blocked);
+
+    EXPECT_EQ(readBytes(archive(blocked)), QByteArray("blocked archive"));
+    EXPECT_FALSE(QFile::exists(done(blocked)));
+    EXPECT_EQ(readBytes(arrived(sent)), QByteArray("sent archive"));
+    EXPECT_EQ(readBytes(done(sent)), QByteArray("sent archive"));
+    const QString failed = QStringLiteral("傳送檔案失敗，檔名:") + blocked;
+    const QString succeeded = QStringLiteral("傳送檔案成功，檔名:") + sent;
+    QStringList entries = m_operatorLog.entries;
+    entries.sort();
+    EXPECT_EQ(entries, (QStringList{QStringLiteral("傳送資料|") + failed,
+                                    QStringLiteral("傳送資料|") + succeeded}));
+    QStringList rows = apLog().split(QLatin1Char('\n'));
+    rows.sort();
+    EXPECT_EQ(rows, (QStringList{apLogRow(failed, blocked), apLogRow(succeeded, sent)}));
+    QFile::remove(arrived(sent));
+}
+
 TEST_F(SendFileTest, FailedUploadKeepsTheArchiveAndRecordsTheFailure) {
     QTcpServer silent; // accepts connections and never writes a byte
     ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
