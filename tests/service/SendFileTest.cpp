@@ -99,6 +99,21 @@ TEST_F(SendFileTest, OneFailedArchiveDoesNotStopTheOthers) {
     QFile::remove(arrived(sent));
 }
 
+TEST_F(SendFileTest, ArchiveThatCannotBeMovedStaysAndIsReported) {
+    const QString name = uniqueName(QStringLiteral("240501050008"));
+    writeBytes(archive(name), "sent archive");
+    ASSERT_TRUE(QDir(m_done).mkpath(name + QStringLiteral("/busy"))); // a folder in the way
+    CollectingWarningBox box;
+
+    SendFile(m_source, QStringLiteral("*.zip"), m_done);
+    QFile::remove(arrived(name));
+
+    EXPECT_EQ(readBytes(archive(name)), QByteArray("sent archive"));
+    ASSERT_EQ(box.shown.size(), 1);
+    EXPECT_TRUE(box.shown[0].contains(QStringLiteral("(SendFile)")));
+    EXPECT_TRUE(m_operatorLog.entries.isEmpty());
+}
+
 TEST_F(SendFileTest, FailedUploadKeepsTheArchiveAndRecordsTheFailure) {
     QTcpServer silent; // accepts connections and never writes a byte
     ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
