@@ -16,9 +16,14 @@
 
 // A program folder with 7za and a data folder, the settings pointing at a fresh head-office
 // database on the test server, the per-user settings in the folder, and an operator log
-// to read.
+// to read. The service connects to the database "CNTR" by that name, so the test programs
+// that use it hold the CTest resource lock "CNTR"; others name their own head-office
+// database in the constructor.
 class PgProgramFolder : public ::testing::Test {
   protected:
+    explicit PgProgramFolder(const QString& headOfficeDb = QStringLiteral("CNTR"))
+        : m_headOfficeDb(headOfficeDb) {}
+
     void SetUp() override {
         if (!pgAvailable())
             GTEST_SKIP() << pgUnavailableReason().toStdString();
@@ -26,7 +31,7 @@ class PgProgramFolder : public ::testing::Test {
             GTEST_SKIP() << "7za is not installed";
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
                            folder.file(QStringLiteral("settings")));
-        recreateDatabase(QStringLiteral("CNTR"));
+        recreateDatabase(m_headOfficeDb);
         liveSettings() = ServiceSettings();
         pointIniAtPg();
         ASSERT_TRUE(linkZipTool(folder.path()));
@@ -42,11 +47,15 @@ class PgProgramFolder : public ::testing::Test {
     }
 
     QString textLog() const { return fromCp950(readBytes(globals().LogFile)); }
-    void cntr(const QString& sql) const { psql(QStringLiteral("CNTR"), sql); }
-    QStringList cntrRows(const QString& sql) const { return pgRows(QStringLiteral("CNTR"), sql); }
+    const QString& headOfficeDb() const { return m_headOfficeDb; }
+    void cntr(const QString& sql) const { psql(m_headOfficeDb, sql); }
+    QStringList cntrRows(const QString& sql) const { return pgRows(m_headOfficeDb, sql); }
 
     ScratchFolder folder;
     ProgramHome home{folder.path()};
     RecordingLog log;
     QString data;
+
+  private:
+    QString m_headOfficeDb;
 };

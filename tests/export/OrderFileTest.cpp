@@ -40,11 +40,30 @@ QString literal(const QString& value) {
                            : QStringLiteral("'") + value + QStringLiteral("'");
 }
 
-void addOrder(const Order& o) {
-    psql(QStringLiteral("CNTR"),
-         QStringLiteral("insert into po_h (storeid, orderno, shipdate, ordertype, vipno, custname, "
-                        "filedate, shiptime, shipterm, shipcustname, shiptel1, shipaddr, payedamt, "
-                        "remark, discount, upddate, sendflag, sendtime) values (") +
+class OrderFileTest : public PgProgramFolder {
+  protected:
+    OrderFileTest() : PgProgramFolder(QStringLiteral("KORDER")) {}
+
+    void SetUp() override {
+        PgProgramFolder::SetUp();
+        if (IsSkipped())
+            return;
+        ASSERT_TRUE(ConnectServer(headOfficeDb(), headOffice()));
+        AddField_MatIO();
+        cntr(QStringLiteral("insert into xxcode (codetype, code, dscp) values "
+                            "('StoreNo', '0001', 'S1'), ('StoreNo', '0002', 'S2'), "
+                            "('StoreNo', '0003', ''), ('ShipTerm', '7', '0002'), "
+                            "('ShipTerm', '8', '0009');"
+                            "insert into menuitem (itemcode, itemname) values "
+                            "('A100', '雞腿飯'), ('B200', '排骨飯')"));
+        run(QDateTime(QDate(2024, 5, 3), QTime(10, 15)));
+    }
+
+    void addOrder(const Order& o) const {
+        cntr(QStringLiteral(
+                 "insert into po_h (storeid, orderno, shipdate, ordertype, vipno, custname, "
+                 "filedate, shiptime, shipterm, shipcustname, shiptel1, shipaddr, payedamt, "
+                 "remark, discount, upddate, sendflag, sendtime) values (") +
              QStringList{literal(o.storeid), literal(o.orderno), literal(o.shipDate),
                          literal(o.orderType), QStringLiteral("'V1'"), QStringLiteral("'王小明'"),
                          QStringLiteral("'2024-05-01 12:30:45'"), QStringLiteral("'14:30'"),
@@ -54,34 +73,17 @@ void addOrder(const Order& o) {
                          literal(o.updDate), literal(o.sendFlag), literal(o.sendTime)}
                  .join(QStringLiteral(", ")) +
              QStringLiteral(")"));
-}
+    }
 
-void addLine(const QString& orderno, int listno, const QString& item, const QString& qty,
-             const QString& price, const QString& remark = QString()) {
-    psql(QStringLiteral("CNTR"),
-         QStringLiteral("insert into po_i (storeid, orderno, listno, itemname, qty, price, remark) "
-                        "values (") +
+    void addLine(const QString& orderno, int listno, const QString& item, const QString& qty,
+                 const QString& price, const QString& remark = QString()) const {
+        cntr(QStringLiteral(
+                 "insert into po_i (storeid, orderno, listno, itemname, qty, price, remark) "
+                 "values (") +
              QStringList{QStringLiteral("'0001'"), literal(orderno), QString::number(listno),
                          literal(item), literal(qty), literal(price), literal(remark)}
                  .join(QStringLiteral(", ")) +
              QStringLiteral(")"));
-}
-
-class OrderFileTest : public PgProgramFolder {
-  protected:
-    void SetUp() override {
-        PgProgramFolder::SetUp();
-        if (IsSkipped())
-            return;
-        ASSERT_TRUE(ConnectServer(QStringLiteral("CNTR"), headOffice()));
-        AddField_MatIO();
-        cntr(QStringLiteral("insert into xxcode (codetype, code, dscp) values "
-                            "('StoreNo', '0001', 'S1'), ('StoreNo', '0002', 'S2'), "
-                            "('StoreNo', '0003', ''), ('ShipTerm', '7', '0002'), "
-                            "('ShipTerm', '8', '0009');"
-                            "insert into menuitem (itemcode, itemname) values "
-                            "('A100', '雞腿飯'), ('B200', '排骨飯')"));
-        run(QDateTime(QDate(2024, 5, 3), QTime(10, 15)));
     }
 
     // The clock and the batch name of a new export run.
@@ -95,9 +97,8 @@ class OrderFileTest : public PgProgramFolder {
             .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     }
     QStringList marks(const QString& orderno) const {
-        return pgRows(QStringLiteral("CNTR"),
-                      QStringLiteral("select sendflag, sendtime from po_h where orderno = '") +
-                          orderno + QStringLiteral("'"));
+        return cntrRows(QStringLiteral("select sendflag, sendtime from po_h where orderno = '") +
+                        orderno + QStringLiteral("'"));
     }
 
     TestClock clock{QDateTime(QDate(2024, 5, 3), QTime(10, 15))};
@@ -245,8 +246,8 @@ TEST_F(OrderFileTest, AChangeWithinTheMinuteOfItsExportIsSentByTheNextRun) {
     for (const auto& r : runs) {
         SCOPED_TRACE(r.start.toString().toStdString());
         if (*r.changeTo)
-            psql(QStringLiteral("CNTR"), QStringLiteral("update po_h set upddate = '") +
-                                             QString::fromLatin1(r.changeTo) + QStringLiteral("'"));
+            cntr(QStringLiteral("update po_h set upddate = '") + QString::fromLatin1(r.changeTo) +
+                 QStringLiteral("'"));
         run(QDateTime(QDate(2024, 5, 3), r.start));
         log.entries.clear();
         GenPOFile();
@@ -278,8 +279,8 @@ TEST_F(OrderFileTest, StoresWithoutStoreNumberGetNumberedFilesInOneArchive) {
                                    QStringLiteral("X2-1")}));
 
     // A later run has an archive of its own and starts again at 01.
-    psql(QStringLiteral("CNTR"), QStringLiteral("update po_h set upddate = '2024-05-03 11:00:00' "
-                                                "where storeid = 'X2'"));
+    cntr(QStringLiteral("update po_h set upddate = '2024-05-03 11:00:00' "
+                        "where storeid = 'X2'"));
     run(QDateTime(QDate(2024, 5, 3), QTime(11, 30)));
     GenPOFile();
     EXPECT_EQ(archiveEntries(archive()), QStringList({QStringLiteral("POS51224050301.txt")}));
@@ -311,7 +312,7 @@ TEST_F(OrderFileTest, AGivenDateSelectsOrdersFromThatDayOn) {
 
 TEST_F(OrderFileTest, AFailurePacksWhatTheStoreFileHoldsAndLeavesTheOrderUnsent) {
     addOrder(order(QStringLiteral("0001"), QStringLiteral("PO1")));
-    psql(QStringLiteral("CNTR"), QStringLiteral("drop table po_i"));
+    cntr(QStringLiteral("drop table po_i"));
     GenPOFile();
     const QStringList lines = archivedLines(QStringLiteral("POS124050301.txt"));
     ASSERT_EQ(lines.size(), 1);
