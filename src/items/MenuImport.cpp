@@ -7,6 +7,7 @@
 #include "common/Paths.h"
 #include "common/Process.h"
 #include "common/ServiceSettings.h"
+#include "common/TrimSpaces.h"
 #include "db/Connection.h"
 #include "db/Database.h"
 #include "db/Dialect.h"
@@ -28,17 +29,6 @@ bool nextUnit(QIODevice& in, char16_t& unit, bool consume) {
         return false;
     unit = char16_t(quint8(bytes[0]) | (quint8(bytes[1]) << 8));
     return true;
-}
-
-// Only spaces are trimmed from a field, as the menu files are written.
-QString trimSpaces(const QString& text) {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text.at(begin) == QLatin1Char(' '))
-        ++begin;
-    while (end > begin && text.at(end - 1) == QLatin1Char(' '))
-        --end;
-    return text.mid(begin, end - begin);
 }
 
 // The price goes into the statement as a number, so only a plain decimal is taken.
