@@ -22,7 +22,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QLocale>
 
 namespace {
 
@@ -161,8 +160,9 @@ void Service::cmdStart_Click() {
         AddField_MatIO();
         QString caption1, caption2, caption3;
         getMainPayType(caption1, caption2, caption3);
+        // The date and time as the operator log shows them, whatever the locale.
         const QString message = QStringLiteral("服務已啟動...(") +
-                                QLocale().toString(localNow(), QLocale::ShortFormat) +
+                                localNow().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")) +
                                 QStringLiteral(")");
         SetStatusText(message);
         WriteFGLog(QStringLiteral("START"), message);

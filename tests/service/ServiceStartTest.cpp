@@ -43,8 +43,7 @@ TEST_F(ServiceStartTest, StartCreatesTheTablesAndArmsTheClock) {
     EXPECT_EQ(log.entries[0].type, QStringLiteral("系統"));
     EXPECT_EQ(log.entries[0].message, QStringLiteral("成功建立作業記錄檔(ERPLog)"));
     EXPECT_EQ(log.entries[1].type, QStringLiteral("START"));
-    EXPECT_TRUE(log.entries[1].message.startsWith(QStringLiteral("服務已啟動...(")));
-    EXPECT_TRUE(log.entries[1].message.endsWith(QStringLiteral(")")));
+    EXPECT_EQ(log.entries[1].message, QStringLiteral("服務已啟動...(2024/05/03 08:30:00)"));
     EXPECT_TRUE(textLog().contains(QStringLiteral("*** Server START ***")));
     // Both tables take rows; ERP_Item numbers its own.
     cntr(QStringLiteral(
