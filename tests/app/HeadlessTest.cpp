@@ -1,4 +1,5 @@
 #include "ArchiveReader.h"
+#include "FtpTestServer.h"
 #include "PgProgramFolder.h"
 #include "TestSupport.h"
 #include "common/Globals.h"
@@ -6,6 +7,7 @@
 #include "common/ServiceSettings.h"
 #include "db/Database.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
@@ -97,6 +99,27 @@ TEST_F(HeadlessCycle, ExportsAndPacksTheStoreDaysAndPrintsTheOperatorLog) {
     EXPECT_TRUE(QDir(data).entryList({QStringLiteral("*.txt")}, QDir::Files).isEmpty());
     EXPECT_EQ(cntrRows(QStringLiteral("select remark from erplog order by opdate")),
               QStringList({QStringLiteral("OK"), QStringLiteral("OK")}));
+}
+
+TEST_F(HeadlessCycle, UploadSendsTheWaitingArchivesAndMovesThem) {
+    if (!ftpAvailable())
+        GTEST_SKIP() << "the test FTP server is not running";
+    pointIniAtFtp();
+    // The FTP server is shared with other test programs: the name carries the process id.
+    const QString name = QStringLiteral("H") + QString::number(QCoreApplication::applicationPid()) +
+                         QStringLiteral(".zip");
+    ASSERT_TRUE(QDir().mkpath(data + QStringLiteral("/SA")));
+    writeBytes(data + QStringLiteral("/SA/") + name, QByteArray("PK archive bytes"));
+
+    const ProgramRun run = runProgram(folder.path(), {QStringLiteral("--upload")});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("\t傳送資料\t傳送檔案成功，檔名:") + name));
+    EXPECT_FALSE(run.out.contains(QStringLiteral("本次作業完成")));
+    EXPECT_FALSE(QFile::exists(data + QStringLiteral("/SA/") + name));
+    EXPECT_EQ(readBytes(data + QStringLiteral("/LOG/") + name), QByteArray("PK archive bytes"));
+    EXPECT_EQ(readBytes(ftpUploadFolder() + QStringLiteral("/") + name),
+              QByteArray("PK archive bytes"));
+    QFile::remove(ftpUploadFolder() + QStringLiteral("/") + name);
 }
 
 TEST_F(HeadlessCycle, AServiceThatCannotStartEndsWithAFailure) {
