@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+
+class QTableWidget;
+
+// The page "其它": the missing-item list fgItemErr (row 0 is the header row) and its four
+// buttons, bound to ItemErrList.
+class ItemErrPage : public QWidget {
+    Q_OBJECT
+  public:
+    // Asks the operator for a code; false when the operator left without confirming.
+    // The window hooks the alphanumeric keypad here (ShowInput2 of frmANumKey).
+    using CodeInput = std::function<bool(QString& text, const QString& header)>;
+
+    explicit ItemErrPage(QWidget* parent = nullptr);
+    void setCodeInput(CodeInput input) { m_codeInput = std::move(input); }
+
+  private:
+    void refill();
+    // The current data row of the grid, or 0 when there is none.
+    int currentDataRow() const;
+    void cmdSetItemCode_Click();
+    void cmdClearItemCode_Click();
+    void cmdRemoveItemCode_Click();
+    void cmdSave_Click();
+
+    QTableWidget* m_grid;
+    CodeInput m_codeInput;
+};
