@@ -75,6 +75,15 @@ int ItemErrPage::currentDataRow() const {
     return row >= 1 && row <= int(ItemErrList::instance().rows().size()) ? row : 0;
 }
 
+void ItemErrPage::editCurrentRow(const std::function<void(QList<ItemErrRow>&, qsizetype)>& edit) {
+    const int row = currentDataRow();
+    if (row == 0)
+        return;
+    QList<ItemErrRow> rows = ItemErrList::instance().rows();
+    edit(rows, row - 1);
+    ItemErrList::instance().setRows(rows);
+}
+
 void ItemErrPage::cmdSetItemCode_Click() {
     trapFailure(QStringLiteral("cmdSetItemCode_Click"), Record::Report, [&] {
         if (currentDataRow() == 0 || !m_codeInput)
@@ -82,35 +91,20 @@ void ItemErrPage::cmdSetItemCode_Click() {
         QString code;
         if (!m_codeInput(code, QString()))
             return;
-        // The keypad is modal but the export may have changed the list meanwhile.
-        const int row = currentDataRow();
-        if (row == 0)
-            return;
-        QList<ItemErrRow> rows = ItemErrList::instance().rows();
-        rows[row - 1].code = code;
-        ItemErrList::instance().setRows(rows);
+        // The current row is read again: the export may have changed the list meanwhile.
+        editCurrentRow([&](QList<ItemErrRow>& rows, qsizetype at) { rows[at].code = code; });
     });
 }
 
 void ItemErrPage::cmdClearItemCode_Click() {
     trapFailure(QStringLiteral("cmdClearItemCode_Click"), Record::Report, [&] {
-        const int row = currentDataRow();
-        if (row == 0)
-            return;
-        QList<ItemErrRow> rows = ItemErrList::instance().rows();
-        rows[row - 1].code.clear();
-        ItemErrList::instance().setRows(rows);
+        editCurrentRow([](QList<ItemErrRow>& rows, qsizetype at) { rows[at].code.clear(); });
     });
 }
 
 void ItemErrPage::cmdRemoveItemCode_Click() {
     trapFailure(QStringLiteral("cmdRemoveItemCode_Click"), Record::Report, [&] {
-        const int row = currentDataRow();
-        if (row == 0)
-            return;
-        QList<ItemErrRow> rows = ItemErrList::instance().rows();
-        rows.removeAt(row - 1);
-        ItemErrList::instance().setRows(rows);
+        editCurrentRow([](QList<ItemErrRow>& rows, qsizetype at) { rows.removeAt(at); });
     });
 }
 

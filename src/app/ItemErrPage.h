@@ -1,5 +1,7 @@
 #pragma once
 
+#include "items/ItemErrList.h"
+
 #include <QWidget>
 #include <functional>
 
@@ -21,6 +23,8 @@ class ItemErrPage : public QWidget {
     void refill();
     // The current data row of the grid, or 0 when there is none.
     int currentDataRow() const;
+    // Changes the list at the current data row (index into the list); nothing without one.
+    void editCurrentRow(const std::function<void(QList<ItemErrRow>&, qsizetype)>& edit);
     void cmdSetItemCode_Click();
     void cmdClearItemCode_Click();
     void cmdRemoveItemCode_Click();

@@ -8,38 +8,34 @@
 double readNumber(const QString& text) {
     // The longest leading part that reads as a decimal number: sign, digits, point, digits,
     // exponent. Anything after it is ignored, as the POS columns sometimes carry units.
-    qsizetype i = 0;
     const qsizetype n = text.size();
+    auto digitsFrom = [&](qsizetype& i) {
+        const qsizetype start = i;
+        while (i < n && text.at(i) >= u'0' && text.at(i) <= u'9')
+            ++i;
+        return i - start;
+    };
+    auto signFrom = [&](qsizetype& i) {
+        if (i < n && (text.at(i) == u'-' || text.at(i) == u'+'))
+            ++i;
+    };
+    qsizetype i = 0;
     while (i < n && text.at(i).isSpace())
         ++i;
     const qsizetype start = i;
-    if (i < n && (text.at(i) == u'-' || text.at(i) == u'+'))
-        ++i;
-    qsizetype digits = 0;
-    while (i < n && text.at(i).isDigit() && text.at(i).unicode() < 128) {
-        ++i;
-        ++digits;
-    }
+    signFrom(i);
+    qsizetype digits = digitsFrom(i);
     if (i < n && text.at(i) == u'.') {
         ++i;
-        while (i < n && text.at(i).isDigit() && text.at(i).unicode() < 128) {
-            ++i;
-            ++digits;
-        }
+        digits += digitsFrom(i);
     }
     if (digits == 0)
         return 0;
     qsizetype end = i;
     if (i < n && (text.at(i) == u'e' || text.at(i) == u'E')) {
         qsizetype j = i + 1;
-        if (j < n && (text.at(j) == u'-' || text.at(j) == u'+'))
-            ++j;
-        qsizetype expDigits = 0;
-        while (j < n && text.at(j).isDigit() && text.at(j).unicode() < 128) {
-            ++j;
-            ++expDigits;
-        }
-        if (expDigits > 0)
+        signFrom(j);
+        if (digitsFrom(j) > 0)
             end = j;
     }
     bool ok = false;
