@@ -21,14 +21,20 @@ QString qtPattern(QString pattern) {
 
 } // namespace
 
-QDate parseDateText(const QString& text) {
-    static const QRegularExpression form(
-        QStringLiteral(R"(^\s*(\d{4})[/-](\d{1,2})[/-](\d{1,2})(?:[ T]\d{1,2}:\d{2}(?::\d{2}(?:\.\d+)?)?)?\s*$)"));
+QDateTime parseDateTimeText(const QString& text) {
+    static const QRegularExpression form(QStringLiteral(
+        R"(^\s*(\d{4})[/-](\d{1,2})[/-](\d{1,2})(?:[ T](\d{1,2}):(\d{2})(?::(\d{2})(?:\.\d+)?)?)?\s*$)"));
     const QRegularExpressionMatch m = form.match(text);
     if (!m.hasMatch())
         return {};
-    return QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    const QTime time(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
+    if (!date.isValid() || !time.isValid())
+        return {};
+    return QDateTime(date, time);
 }
+
+QDate parseDateText(const QString& text) { return parseDateTimeText(text).date(); }
 
 QString DBDateDisp(const QString& dateText) { return DBDateDisp(parseDateText(dateText)); }
 

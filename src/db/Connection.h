@@ -7,7 +7,7 @@
 // One database connection over ODBC. Failures of open and execute throw Failure with the
 // driver's error number and text.
 class Connection {
-public:
+  public:
     Connection();
     ~Connection();
     Connection(const Connection&) = delete;
@@ -20,8 +20,12 @@ public:
     void open();
     bool isOpen() const;
     void close();
-    // "SQLOLEDB" for SQL Server, "MSDASQL" for other ODBC data sources.
+    // "SQLOLEDB" for SQL Server, "MSDASQL" for other ODBC data sources; a "Provider=" key
+    // in the connection string names the provider itself.
     QString provider() const;
+    // False until a connection string has been given: the connection object does not
+    // exist yet for the callers that ask whether the service has ever tried to connect.
+    bool wasCreated() const { return m_created; }
 
     // Runs sql; a query's result is on its first row, other statements give an empty result.
     Recordset execute(const QString& sql);
@@ -30,4 +34,14 @@ public:
     static quint64 statementCount();
     // The statement most recently executed by any connection; failure paths log it.
     static QString lastStatement();
+
+  private:
+    void applyCommandTimeout();
+
+    QString m_name;
+    QString m_connectionString;
+    int m_connectionTimeout = 15;
+    int m_commandTimeout = 30;
+    bool m_open = false;
+    bool m_created = false;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSqlRecord>
 #include <QString>
 #include <QVariant>
 #include <memory>
@@ -7,9 +8,9 @@
 class QSqlQuery;
 
 // A forward-only query result, positioned on its first row when it has one.
-// Reading a field of a missing column throws Failure.
+// Reading a field of a missing column, or any field at the end, throws Failure.
 class Recordset {
-public:
+  public:
     Recordset();
     explicit Recordset(std::unique_ptr<QSqlQuery> query);
     Recordset(Recordset&&) noexcept;
@@ -30,8 +31,11 @@ public:
     QString fieldName(int position) const;
     void close();
 
-private:
+  private:
     int position(const QString& name) const;
+    void advance();
+
     std::unique_ptr<QSqlQuery> m_query;
+    QSqlRecord m_fields;
     bool m_atEnd = true;
 };

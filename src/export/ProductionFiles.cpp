@@ -4,6 +4,7 @@
 #include "common/Process.h"
 #include "db/Database.h"
 #include "db/Dialect.h"
+#include "db/FieldText.h"
 #include "export/TxnContext.h"
 #include "export/TxnFile.h"
 #include "export/TxnFormat.h"
@@ -15,7 +16,7 @@ const QString kH = QStringLiteral("H");
 const QString kD = QStringLiteral("D");
 
 QString quantity(const Recordset& rs, const QString& column) {
-    return numText(readNumber(rs.text(column)));
+    return numberText(readNumber(rs.text(column)));
 }
 
 // S + "-" + D, the document number of a day's production report.
@@ -146,7 +147,7 @@ void writeIssueAndReturnFiles(const TxnContext& ctx) {
                 writeRecord(issueFile, kH,
                             {ctx.storeNo, dayDocument(ctx), ctx.dateText(), QString()});
             writeRecord(issueFile, kD,
-                        {QString::number(issueLine), code, QString(), numText(issued), QString(),
+                        {QString::number(issueLine), code, QString(), numberText(issued), QString(),
                          QString()});
         }
         if (returned != 0) {
@@ -154,8 +155,8 @@ void writeIssueAndReturnFiles(const TxnContext& ctx) {
                 writeRecord(returnFile, kH,
                             {ctx.storeNo, dayDocument(ctx), ctx.dateText(), QString(), QString()});
             writeRecord(returnFile, kD,
-                        {QString::number(returnLine), code, QString(), numText(returned), QString(),
-                         QString()});
+                        {QString::number(returnLine), code, QString(), numberText(returned),
+                         QString(), QString()});
         }
         letEventsRun();
     }

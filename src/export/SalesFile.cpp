@@ -4,6 +4,7 @@
 #include "common/Process.h"
 #include "db/Database.h"
 #include "db/Dialect.h"
+#include "db/FieldText.h"
 #include "export/TxnContext.h"
 #include "export/TxnFile.h"
 #include "export/TxnFormat.h"
@@ -114,11 +115,11 @@ void writeCheck(const TxnContext& ctx, const Recordset& check, const QString& ca
 
     const double net = itemTotal + service - discount;
     const double taxShare = net - std::floor(net / 1.05);
-    const QString rest = numText(checkAmt - cashAmt);
+    const QString rest = numberText(checkAmt - cashAmt);
     const QString field8 = payType.startsWith(QStringLiteral("5")) ? rest : QString();
     QString field9;
     if (payAmt2 != 0)
-        field9 = numText(payAmt2);
+        field9 = numberText(payAmt2);
     else if (payType == QStringLiteral("6") || payType == QStringLiteral("7") ||
              payType == QStringLiteral("8"))
         field9 = rest;
@@ -132,16 +133,16 @@ void writeCheck(const TxnContext& ctx, const Recordset& check, const QString& ca
                  ctx.dateText(),
                  ctx.storeNo + u'-' + checkNo,
                  kBlank,
-                 numText(cashAmt),
-                 numText(cardAmt),
+                 numberText(cashAmt),
+                 numberText(cardAmt),
                  field8,
                  field9,
-                 numText(readNumber(check.text(QStringLiteral("PayAmt4")))),
-                 numText(readNumber(check.text(QStringLiteral("PayAmt3")))),
+                 numberText(readNumber(check.text(QStringLiteral("PayAmt4")))),
+                 numberText(readNumber(check.text(QStringLiteral("PayAmt3")))),
                  QStringLiteral("0"),
-                 numText(checkAmt),
-                 numText(taxShare),
-                 numText(readNumber(check.text(QStringLiteral("Tax")))),
+                 numberText(checkAmt),
+                 numberText(taxShare),
+                 numberText(readNumber(check.text(QStringLiteral("Tax")))),
                  check.text(QStringLiteral("ShiftID")),
                  saleKind,
                  QStringLiteral("1"),
@@ -150,14 +151,14 @@ void writeCheck(const TxnContext& ctx, const Recordset& check, const QString& ca
                  kBlank,
                  check.text(QStringLiteral("UserID")),
                  check.text(QStringLiteral("posid")),
-                 numText(depositUsed),
+                 numberText(depositUsed),
                  ctx.storeNo,
-                 numText(service),
+                 numberText(service),
                  kBlank,
                  kBlank,
                  kind,
                  depositReceived > 0 ? QStringLiteral("6") : QStringLiteral("1"),
-                 numText(custTotal == 0 ? 1 : custTotal)});
+                 numberText(custTotal == 0 ? 1 : custTotal)});
 
     QString linesSql = QStringLiteral("select itemname , price , pricetype , sum(qty) as sumQty , "
                                       "sum(amt) as sumamt from orderi ") +
@@ -179,9 +180,10 @@ void writeCheck(const TxnContext& ctx, const Recordset& check, const QString& ca
                 : LookupItemCode(storeConnection(), name);
         ++line;
         writeRecord(file, QStringLiteral("D"),
-                    detailFields(line, code, numText(readNumber(rs.text(QStringLiteral("sumQty")))),
-                                 numText(price),
-                                 numText(readNumber(rs.text(QStringLiteral("sumamt"))))));
+                    detailFields(line, code,
+                                 numberText(readNumber(rs.text(QStringLiteral("sumQty")))),
+                                 numberText(price),
+                                 numberText(readNumber(rs.text(QStringLiteral("sumamt"))))));
         letEventsRun();
     }
 
@@ -197,7 +199,7 @@ void writeCheck(const TxnContext& ctx, const Recordset& check, const QString& ca
             code = ctx.discountCode;
         }
         ++line;
-        const QString amount = numText(-discount);
+        const QString amount = numberText(-discount);
         writeRecord(file, QStringLiteral("D"),
                     detailFields(line, code, QStringLiteral("1"), amount, amount));
     }

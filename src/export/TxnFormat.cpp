@@ -3,7 +3,6 @@
 #include "common/TextFile.h"
 
 #include <cmath>
-#include <cstdio>
 
 double readNumber(const QString& text) {
     // The longest leading part that reads as a decimal number: sign, digits, point, digits,
@@ -41,30 +40,6 @@ double readNumber(const QString& text) {
     bool ok = false;
     const double value = text.mid(start, end - start).toDouble(&ok);
     return ok && std::isfinite(value) ? value : 0;
-}
-
-QString numText(double value) {
-    if (!std::isfinite(value) || value == 0)
-        return QStringLiteral("0");
-    // 15 significant digits in exponent form, then laid out as a plain decimal.
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.14e", std::fabs(value));
-    const QString text = QString::fromLatin1(buffer);
-    const qsizetype e = text.indexOf(u'e');
-    QString digits = text.left(e);
-    digits.remove(u'.');
-    const int exponent = text.mid(e + 1).toInt();
-    while (digits.size() > 1 && digits.endsWith(u'0'))
-        digits.chop(1);
-    const int point = exponent + 1; // digits before the decimal point
-    QString out;
-    if (point <= 0)
-        out = QStringLiteral("0.") + QString(-point, u'0') + digits;
-    else if (point >= digits.size())
-        out = digits + QString(point - digits.size(), u'0');
-    else
-        out = digits.left(point) + u'.' + digits.mid(point);
-    return value < 0 ? u'-' + out : out;
 }
 
 QString dateDigits(const QDate& date) {

@@ -10,10 +10,6 @@
 // with one (also empty text).
 double readNumber(const QString& text);
 
-// The shortest plain decimal of value with at most 15 significant digits: "12", "12.5",
-// "-3", "0"; never an exponent, a "+" sign or thousands separators.
-QString numText(double value);
-
 // "YYYYMMDD"; empty for a null date.
 QString dateDigits(const QDate& date);
 

@@ -1,5 +1,6 @@
 #include "export/TxnFormat.h"
 #include "TestSupport.h"
+#include "db/FieldText.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,7 @@ struct NumberCase {
     const char* text;
 };
 
-TEST(NumText, ShortestPlainDecimalOfFifteenDigits) {
+TEST(NumberText, ShortestPlainDecimalOfFifteenDigits) {
     const NumberCase cases[] = {
         {12, "12"},
         {12.5, "12.5"},
@@ -28,7 +29,7 @@ TEST(NumText, ShortestPlainDecimalOfFifteenDigits) {
         {-0.05, "-0.05"},
     };
     for (const NumberCase& c : cases)
-        EXPECT_EQ(numText(c.value), QString::fromLatin1(c.text)) << c.text;
+        EXPECT_EQ(numberText(c.value), QString::fromLatin1(c.text)) << c.text;
 }
 
 struct ReadCase {

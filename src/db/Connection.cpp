@@ -1,0 +1,162 @@
+#include "db/Connection.h"
+
+#include "db/SqlFailure.h"
+
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+#include <sql.h>
+#include <sqlext.h>
+
+namespace {
+
+quint64 s_statementCount = 0;
+QString s_lastStatement;
+
+const QString kDriverType = QStringLiteral("QODBC");
+
+// The error numbers and texts the program's failure records have always shown for
+// the two misuses of a connection object.
+Failure closedFailure() {
+    return Failure(3704, QStringLiteral("Operation is not allowed when the object is closed."));
+}
+
+Failure openFailure() {
+    return Failure(3705, QStringLiteral("Operation is not allowed when the object is open."));
+}
+
+QString newConnectionName() {
+    static quint64 counter = 0;
+    return QStringLiteral("kestrun-db-%1").arg(++counter);
+}
+
+} // namespace
+
+Connection::Connection() = default;
+
+Connection::~Connection() {
+    close();
+}
+
+void Connection::setConnectionString(const QString& text) {
+    if (m_open)
+        throw openFailure();
+    m_connectionString = text;
+    m_created = true;
+}
+
+QString Connection::connectionString() const {
+    return m_connectionString;
+}
+
+void Connection::setConnectionTimeout(int seconds) {
+    m_connectionTimeout = qMax(0, seconds);
+}
+
+void Connection::setCommandTimeout(int seconds) {
+    m_commandTimeout = qMax(0, seconds);
+    if (m_open)
+        applyCommandTimeout();
+}
+
+void Connection::open() {
+    if (m_open)
+        throw openFailure();
+    m_created = true;
+    m_name = newConnectionName();
+    QSqlError error;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(kDriverType, m_name);
+        if (!db.isValid()) {
+            error =
+                QSqlError(QStringLiteral("The ODBC driver of Qt SQL (QODBC) is not installed."));
+        } else {
+            db.setDatabaseName(m_connectionString);
+            db.setConnectOptions(
+                QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(m_connectionTimeout));
+            db.setNumericalPrecisionPolicy(QSql::HighPrecision);
+            if (db.open()) {
+                m_open = true;
+            } else {
+                error = db.lastError();
+            }
+        }
+    }
+    if (!m_open) {
+        QSqlDatabase::removeDatabase(m_name);
+        throw sqlFailure(error);
+    }
+    applyCommandTimeout();
+}
+
+// Qt SQL has no statement timeout of its own: the ODBC attribute set on the connection
+// becomes the default of every statement the driver allocates on it.
+void Connection::applyCommandTimeout() {
+    const QVariant handle = QSqlDatabase::database(m_name, false).driver()->handle();
+    // The ODBC driver hands out its connection handle as a SQLHANDLE, that is a void*.
+    if (!handle.isValid() || handle.metaType() != QMetaType::fromType<void*>())
+        return;
+    const SQLHDBC hdbc = *static_cast<const SQLHDBC*>(handle.data());
+    if (hdbc)
+        SQLSetConnectAttr(hdbc, SQL_ATTR_QUERY_TIMEOUT,
+                          reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(m_commandTimeout)),
+                          SQL_IS_UINTEGER);
+}
+
+bool Connection::isOpen() const {
+    return m_open;
+}
+
+void Connection::close() {
+    if (!m_open)
+        return;
+    m_open = false;
+    QSqlDatabase::database(m_name, false).close();
+    QSqlDatabase::removeDatabase(m_name);
+}
+
+QString Connection::provider() const {
+    const QStringList parts = m_connectionString.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    for (const QString& part : parts) {
+        const QString key = part.section(QLatin1Char('='), 0, 0).trimmed();
+        if (key.compare(QLatin1String("Provider"), Qt::CaseInsensitive) == 0)
+            return part.section(QLatin1Char('='), 1).trimmed();
+    }
+    for (const QString& part : parts) {
+        const QString key = part.section(QLatin1Char('='), 0, 0).trimmed();
+        const QString value = part.section(QLatin1Char('='), 1).trimmed();
+        if (key.compare(QLatin1String("DRIVER"), Qt::CaseInsensitive) == 0 &&
+            (value.contains(QLatin1String("FreeTDS"), Qt::CaseInsensitive) ||
+             value.contains(QLatin1String("SQL Server"), Qt::CaseInsensitive)))
+            return QStringLiteral("SQLOLEDB");
+    }
+    return QStringLiteral("MSDASQL");
+}
+
+Recordset Connection::execute(const QString& sql) {
+    ++s_statementCount;
+    s_lastStatement = sql;
+    if (!m_open)
+        throw closedFailure();
+    auto query = std::make_unique<QSqlQuery>(QSqlDatabase::database(m_name, false));
+    query->setForwardOnly(true);
+    query->setNumericalPrecisionPolicy(QSql::HighPrecision);
+    if (!query->exec(sql))
+        throw sqlFailure(query->lastError());
+    if (!query->isSelect())
+        return Recordset();
+    return Recordset(std::move(query));
+}
+
+quint64 Connection::statementCount() {
+    return s_statementCount;
+}
+
+QString Connection::lastStatement() {
+    return s_lastStatement;
+}

@@ -1,0 +1,258 @@
+#include "db/Database.h"
+
+#include "common/Failure.h"
+#include "common/Globals.h"
+#include "common/Ini.h"
+#include "common/Logs.h"
+#include "common/OperatorLog.h"
+#include "common/Process.h"
+#include "common/ServiceSettings.h"
+#include "db/Dialect.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+const QString kSection = QStringLiteral("Param");
+
+// The login defaults of the POS database, used when the INI file does not name another.
+const QString kDefaultUser = QStringLiteral("IDSA");
+const QString kDefaultPassword = QStringLiteral("8305");
+constexpr int kPostgresPort = 5432;
+constexpr int kSqlServerPort = 1433;
+
+constexpr int kLoginTimeoutSeconds = 9;
+constexpr int kRetries = 3;
+
+QString iniValue(const QString& key, const QString& fallback) {
+    const QString value = ReadIni(globals().IniFile, kSection, key);
+    return value.isEmpty() ? fallback : value;
+}
+
+QString iniPort(int fallback) {
+    bool ok = false;
+    const int port =
+        ReadIni(globals().IniFile, kSection, QStringLiteral("DBPort")).trimmed().toInt(&ok);
+    return QString::number(ok && port > 0 && port < 65536 ? port : fallback);
+}
+
+// The password as an ODBC connection-string value: one holding ; { } or outer spaces goes
+// into braces, the form both drivers read for it.
+QString passwordAttribute(const QString& value) {
+    static const QRegularExpression special(QStringLiteral(R"([;{}]|^\s|\s$)"));
+    if (!special.match(value).hasMatch())
+        return value;
+    return QLatin1Char('{') + QString(value).replace(QLatin1Char('}'), QLatin1String("}}")) +
+           QLatin1Char('}');
+}
+
+// Any other value goes in as it is; the PostgreSQL driver takes braces literally in these,
+// so a value that could end the attribute (a store's database name, a host typed in the
+// settings) is refused instead of being allowed to add attributes of its own.
+QString plainAttribute(const QString& key, const QString& value) {
+    static const QRegularExpression special(QStringLiteral(R"([;{}])"));
+    if (special.match(value).hasMatch())
+        throw Failure(5, QStringLiteral("Invalid connection attribute %1=%2: ; { } are not "
+                                        "allowed in it")
+                             .arg(key, value));
+    return value;
+}
+
+struct Login {
+    QString user;
+    QString password;
+    QString port;
+};
+
+Login iniLogin(int defaultPort) {
+    return {plainAttribute(QStringLiteral("UID"),
+                           iniValue(QStringLiteral("DBLoginUser"), kDefaultUser)),
+            passwordAttribute(iniValue(QStringLiteral("DBLoginPWD"), kDefaultPassword)),
+            iniPort(defaultPort)};
+}
+
+QString postgresString(const QString& host, const QString& dbName) {
+    const Login login = iniLogin(kPostgresPort);
+    return QStringLiteral("DRIVER={PostgreSQL Unicode};DATABASE=") +
+           plainAttribute(QStringLiteral("DATABASE"), dbName) + QStringLiteral(";SERVER=") +
+           plainAttribute(QStringLiteral("SERVER"), host) + QStringLiteral(";PORT=") + login.port +
+           QStringLiteral(";UID=") + login.user + QStringLiteral(";PWD=") + login.password +
+           QStringLiteral(";");
+}
+
+QString sqlServerString(const QString& host, const QString& dbName) {
+    const Login login = iniLogin(kSqlServerPort);
+    const QString server = plainAttribute(QStringLiteral("SERVER"), host);
+#ifdef Q_OS_WIN
+    const QString start =
+        QStringLiteral("DRIVER={SQL Server};SERVER=") + server + QStringLiteral(",") + login.port;
+#else
+    const QString start =
+        QStringLiteral("DRIVER={FreeTDS};SERVER=") + server + QStringLiteral(";PORT=") + login.port;
+#endif
+    QString text = start + QStringLiteral(";DATABASE=") +
+                   plainAttribute(QStringLiteral("DATABASE"), dbName) + QStringLiteral(";UID=") +
+                   login.user + QStringLiteral(";PWD=") + login.password + QStringLiteral(";");
+#ifndef Q_OS_WIN
+    // Without a fixed protocol version FreeTDS may hang on a silent server and retry the
+    // login in a form that sends the password in the clear.
+    text += QStringLiteral("TDS_Version=7.4;");
+#endif
+    return text;
+}
+
+// " WHERE column = 'key'"; PostgreSQL compares text with letter case, so there both sides
+// are compared in upper case.
+QString keyCondition(const QString& column, const QString& key) {
+    if (dialect().DBType == QLatin1String("PG_SQL"))
+        return QStringLiteral(" WHERE upper(") + column + QStringLiteral(") = ") +
+               SqlQuote(key.toUpper());
+    return QStringLiteral(" WHERE ") + column + QStringLiteral(" = ") + SqlQuote(key);
+}
+
+// One second, in small steps that let the window's events run.
+void pauseOneSecond() {
+    for (int i = 0; i < 10; ++i) {
+        WaitSeconds(0.1f);
+        letEventsRun();
+    }
+}
+
+} // namespace
+
+Connection& headOffice() {
+    // Never destroyed: it stays open until the process ends, after the Qt SQL registry.
+    static Connection* connection = new Connection;
+    return *connection;
+}
+
+Connection& storeConnection() {
+    static Connection* connection = new Connection;
+    return *connection;
+}
+
+QString maskPassword(const QString& connectionString) {
+    static const QRegularExpression password(
+        QStringLiteral(R"(((?:^|;)\s*(?:PWD|Password)\s*=\s*)(\{(?:[^}]|\}\})*\}|[^;]*))"),
+        QRegularExpression::CaseInsensitiveOption);
+    return QString(connectionString).replace(password, QStringLiteral("\\1***"));
+}
+
+bool ConnectServer(const QString& dbName, Connection& conn) {
+    bool connected = false;
+    trapFailure(QStringLiteral("ConnectServer"), Record::Log, [&] {
+        if (conn.isOpen())
+            conn.close();
+        const QString host = liveSettings().DataSource.toUpper();
+        const QString provider = liveSettings().Provider;
+        QString connectionString;
+        if (provider == QLatin1String("SQL"))
+            connectionString = sqlServerString(host, dbName);
+        else if (provider == QLatin1String("POSTGRES"))
+            connectionString = postgresString(host, dbName);
+        else
+            return;
+        if (!OpenConnection(connectionString, conn)) {
+            WriteFGLog(QStringLiteral("連線"), QStringLiteral("連線POS主機資料庫失敗!") + dbName);
+            return;
+        }
+        SetDBType();
+        connected = true;
+    });
+    return connected;
+}
+
+bool OpenConnection(const QString& connectionString, Connection& conn, int commandTimeout) {
+    for (int retries = 0;; ++retries) {
+        try {
+            conn.close();
+            conn.setConnectionString(connectionString);
+            conn.setConnectionTimeout(kLoginTimeoutSeconds);
+            conn.setCommandTimeout(commandTimeout);
+            conn.open();
+            return true;
+        } catch (const Failure& failure) {
+            if (retries == kRetries) {
+                LogError(QStringLiteral("ConnectADO:") + maskPassword(connectionString),
+                         failure.number(), failure.description());
+                return false;
+            }
+            WriteLog(QStringLiteral("Retry count = ") + QString::number(retries + 1));
+            pauseOneSecond();
+        }
+    }
+}
+
+bool getCodeDscp(const QString& codeType, const QString& code, QString& dscp, QString* remark) {
+    bool found = false;
+    trapFailure(QStringLiteral("getCodeDscp"), Record::Report, [&] {
+        const QString condition = keyCondition(QStringLiteral("CodeType"), codeType);
+        Recordset rs =
+            headOffice().execute(QStringLiteral("Select * ") + QStringLiteral(" from xxCODE ") +
+                                 condition + QStringLiteral("   AND Code = ") + SqlQuote(code));
+        if (!rs.atEnd()) {
+            dscp = rs.text(QStringLiteral("Dscp"));
+            if (remark)
+                *remark = rs.text(QStringLiteral("Remark"));
+            found = true;
+        }
+        rs.close();
+    });
+    return found;
+}
+
+bool getParamValue(const QString& paramID, QString& value) {
+    bool found = false;
+    trapFailure(QStringLiteral("getParamValue"), Record::Log, [&] {
+        const QString condition = keyCondition(QStringLiteral("ParamID"), paramID);
+        Recordset rs = headOffice().execute(QStringLiteral("Select * ") +
+                                            QStringLiteral(" from xxPARAM") + condition);
+        if (!rs.atEnd()) {
+            value = rs.text(QStringLiteral("ParamValue"));
+            found = !value.isEmpty();
+        }
+        rs.close();
+    });
+    return found;
+}
+
+bool DBTableExists(Connection* conn, const QString& table) {
+    // The name goes into the statement as it is, so it must be a plain (schema.)table name.
+    static const QRegularExpression name(
+        QStringLiteral(R"(^[A-Za-z_][A-Za-z0-9_]*(\.[A-Za-z_][A-Za-z0-9_]*)?$)"));
+    if (!conn || !conn->isOpen() || !name.match(table).hasMatch())
+        return false;
+    try {
+        conn->execute(QStringLiteral("Select count(*) from ") + table +
+                      QStringLiteral(" Where 1 <> 1 "));
+        return true;
+    } catch (const Failure&) {
+        return false;
+    }
+}
+
+void UpdateDB() {
+    try {
+        headOffice().execute(
+            QStringLiteral("ALTER TABLE xxcode ALTER code TYPE character varying(20)"));
+    } catch (const Failure&) {
+        WriteFGLog(QStringLiteral("系統錯誤"), QStringLiteral("更新xxCode.code長度到20碼失敗"));
+    }
+}
+
+void AddField_MatIO() {
+    const bool pg = dialect().DBType == QLatin1String("PG_SQL");
+    const QString statements[] = {
+        pg ? QStringLiteral("ALTER TABLE PO_H ADD COLUMN SendFlag timestamp NULL")
+           : QStringLiteral("ALTER TABLE PO_H ADD SendFlag datetime NULL "),
+        pg ? QStringLiteral("ALTER TABLE PO_H ADD COLUMN SendTime varchar (150) NULL")
+           : QStringLiteral("ALTER TABLE PO_H ADD SendTime nvarchar (150) NULL "),
+    };
+    for (const QString& sql : statements) {
+        try {
+            headOffice().execute(sql);
+        } catch (const Failure&) {
+            // The columns exist after the first run; nothing else can be done about it here.
+        }
+    }
+}

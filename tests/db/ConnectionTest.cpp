@@ -1,0 +1,185 @@
+#include "db/Connection.h"
+#include "DbTestSupport.h"
+#include "common/Failure.h"
+
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString pgString(const QString& db, const QString& password = "8305") {
+    return QStringLiteral("DRIVER={PostgreSQL Unicode};DATABASE=%1;SERVER=127.0.0.1;PORT=%2;"
+                          "UID=IDSA;PWD=%3;")
+        .arg(db)
+        .arg(pgPort())
+        .arg(password);
+}
+
+class ConnectionTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!pgAvailable())
+            GTEST_SKIP() << pgUnavailableReason().toStdString();
+        recreateDatabase(kTestDb);
+        m_conn.setConnectionString(pgString(kTestDb));
+        m_conn.setConnectionTimeout(9);
+        m_conn.setCommandTimeout(0);
+        ASSERT_NO_THROW(m_conn.open());
+    }
+    Connection m_conn;
+};
+
+TEST(ConnectionNoServer, ProviderFollowsTheConnectionString) {
+    struct Case {
+        QString connectionString, provider;
+    } cases[] = {
+        {"DRIVER={PostgreSQL Unicode};DATABASE=CNTR;SERVER=H;PORT=5432;UID=IDSA;PWD=8305;",
+         "MSDASQL"},
+        {"DRIVER={FreeTDS};SERVER=H;PORT=1433;DATABASE=CNTR;UID=IDSA;PWD=8305;TDS_Version=7.4;",
+         "SQLOLEDB"},
+        {"DRIVER={SQL Server};SERVER=H,1433;DATABASE=CNTR;UID=IDSA;PWD=8305;", "SQLOLEDB"},
+        {"Driver={ODBC Driver 18 for SQL Server};Server=H;", "SQLOLEDB"},
+        {"Provider=SQLOLEDB;data source=H;initial catalog=CNTR;", "SQLOLEDB"},
+        {"provider = MSDAORA;data source=H;", "MSDAORA"},
+        {"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=x.mdb;", "Microsoft.Jet.OLEDB.4.0"},
+        {"DSN=pos;", "MSDASQL"},
+        {"", "MSDASQL"},
+    };
+    for (const Case& c : cases) {
+        Connection conn;
+        conn.setConnectionString(c.connectionString);
+        EXPECT_EQ(conn.provider(), c.provider) << c.connectionString.toStdString();
+        EXPECT_EQ(conn.connectionString(), c.connectionString);
+        EXPECT_FALSE(conn.isOpen());
+    }
+}
+
+TEST(ConnectionNoServer, ExecuteOnAClosedConnectionFailsAndIsCounted) {
+    Connection conn;
+    EXPECT_FALSE(conn.wasCreated());
+    const quint64 before = Connection::statementCount();
+    try {
+        conn.execute("select 1");
+        FAIL() << "no failure";
+    } catch (const Failure& f) {
+        EXPECT_EQ(f.number(), 3704);
+    }
+    EXPECT_EQ(Connection::statementCount(), before + 1);
+    EXPECT_EQ(Connection::lastStatement(), "select 1");
+}
+
+TEST_F(ConnectionTest, OpensClosesAndOpensAgain) {
+    EXPECT_TRUE(m_conn.isOpen());
+    EXPECT_TRUE(m_conn.wasCreated());
+    EXPECT_EQ(m_conn.execute("select 41 + 1 as answer").text("ANSWER"), "42");
+    m_conn.close();
+    EXPECT_FALSE(m_conn.isOpen());
+    EXPECT_THROW(m_conn.execute("select 1"), Failure);
+    ASSERT_NO_THROW(m_conn.open());
+    EXPECT_EQ(m_conn.execute("select 'again' as w").text("w"), "again");
+}
+
+TEST_F(ConnectionTest, OpeningAnOpenConnectionFails) {
+    try {
+        m_conn.open();
+        FAIL() << "no failure";
+    } catch (const Failure& f) {
+        EXPECT_EQ(f.number(), 3705);
+    }
+    EXPECT_TRUE(m_conn.isOpen());
+}
+
+TEST_F(ConnectionTest, FailingStatementThrowsTheDriversErrorAndLeavesTheConnectionUsable) {
+    try {
+        m_conn.execute("select * from nosuchtable");
+        FAIL() << "no failure";
+    } catch (const Failure& f) {
+        EXPECT_NE(f.number(), 0);
+        EXPECT_TRUE(f.description().contains("nosuchtable")) << f.description().toStdString();
+    }
+    EXPECT_EQ(Connection::lastStatement(), "select * from nosuchtable");
+    // Assigning '' to a timestamp fails on PostgreSQL; the next statement still runs.
+    EXPECT_THROW(m_conn.execute("update po_h set upddate = '' "), Failure);
+    EXPECT_EQ(m_conn.execute("select count(*) as n from store").text("n"), "0");
+}
+
+TEST_F(ConnectionTest, StatementsWithoutRowsGiveAnEmptyResult) {
+    struct Case {
+        const char* sql;
+    } cases[] = {
+        {"update store set compno = 'x' where storeid = 'none'"}, // changes no row
+        {"delete from store where storeid = 'none'"},
+        {"insert into store (storeid, compno) values ('A01', 'S001')"},
+        {"update store set compno = 'S009' where storeid = 'A01'"},
+    };
+    for (const Case& c : cases) {
+        Recordset rs;
+        ASSERT_NO_THROW(rs = m_conn.execute(c.sql)) << c.sql;
+        EXPECT_TRUE(rs.atEnd()) << c.sql;
+    }
+    EXPECT_EQ(psqlRows(kTestDb, "select compno from store"), "S009");
+}
+
+TEST_F(ConnectionTest, CountsEveryStatementAndKeepsTheLast) {
+    const quint64 before = Connection::statementCount();
+    m_conn.execute("select 1");
+    EXPECT_THROW(m_conn.execute("select nonsense from"), Failure);
+    m_conn.execute("select 2 as two");
+    EXPECT_EQ(Connection::statementCount(), before + 3);
+    EXPECT_EQ(Connection::lastStatement(), "select 2 as two");
+}
+
+TEST_F(ConnectionTest, CommandTimeoutEndsALongStatement) {
+    m_conn.setCommandTimeout(1);
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_THROW(m_conn.execute("select pg_sleep(5)"), Failure);
+    EXPECT_LT(clock.elapsed(), 4000);
+    m_conn.setCommandTimeout(0);
+    EXPECT_EQ(m_conn.execute("select 1 as done from pg_sleep(1.2)").text(0), "1");
+}
+
+// A server that accepts the connection and never answers: the login timeout ends the open.
+TEST(ConnectionSilentServer, LoginTimeoutEndsTheOpen) {
+    if (!pgAvailable())
+        GTEST_SKIP() << pgUnavailableReason().toStdString(); // needs the harness's ODBC setup
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    const QString port = QString::number(silent.serverPort());
+    const QString strings[] = {
+        "DRIVER={PostgreSQL Unicode};DATABASE=CNTR;SERVER=127.0.0.1;PORT=" + port +
+            ";UID=IDSA;PWD=8305;",
+        "DRIVER={FreeTDS};SERVER=127.0.0.1;PORT=" + port +
+            ";DATABASE=CNTR;UID=IDSA;PWD=8305;TDS_Version=7.4;",
+    };
+    for (const QString& s : strings) {
+        Connection conn;
+        conn.setConnectionString(s);
+        conn.setConnectionTimeout(2);
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_THROW(conn.open(), Failure) << s.toStdString();
+        EXPECT_GE(clock.elapsed(), 1500) << s.toStdString();
+        EXPECT_LT(clock.elapsed(), 8000) << s.toStdString();
+        EXPECT_FALSE(conn.isOpen());
+    }
+}
+
+TEST(ConnectionWrongLogin, WrongPasswordFailsWithTheDriversText) {
+    if (!pgAvailable())
+        GTEST_SKIP() << pgUnavailableReason().toStdString();
+    Connection conn;
+    conn.setConnectionString(pgString("CNTR", "wrong"));
+    try {
+        conn.open();
+        FAIL() << "opened with a wrong password";
+    } catch (const Failure& f) {
+        EXPECT_TRUE(f.description().contains("password authentication failed"))
+            << f.description().toStdString();
+        EXPECT_FALSE(f.description().contains("wrong"));
+    }
+    EXPECT_FALSE(conn.isOpen());
+}
+
+} // namespace
