@@ -1,31 +1,21 @@
 #include "app/ItemErrPage.h"
 
 #include "common/Failure.h"
+#include "dialogs/Grid.h"
+#include "dialogs/frmANumKey.h"
 #include "items/ItemErrList.h"
 
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QPushButton>
-#include <QTableWidget>
 #include <QVBoxLayout>
 
-namespace {
-
-QTableWidgetItem* cell(const QString& text) {
-    auto* item = new QTableWidgetItem(text);
-    item->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    return item;
-}
-
-} // namespace
-
-ItemErrPage::ItemErrPage(QWidget* parent) : QWidget(parent), m_grid(new QTableWidget(this)) {
+ItemErrPage::ItemErrPage(QWidget* parent) : QWidget(parent), m_grid(new Grid(this)) {
     m_grid->setObjectName(QStringLiteral("fgItemErr"));
-    m_grid->setColumnCount(2);
-    m_grid->horizontalHeader()->hide();
-    m_grid->verticalHeader()->hide();
+    m_grid->setHeaderCols(0);
+    m_grid->setHeaderFormat(QStringLiteral("產品名稱|代碼"));
+    m_grid->setRows(1);
+    m_grid->setColumnAlignment(1, Grid::AlignLeft);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
 
     auto* buttons = new QHBoxLayout;
     const struct {
@@ -57,21 +47,19 @@ ItemErrPage::ItemErrPage(QWidget* parent) : QWidget(parent), m_grid(new QTableWi
 
 void ItemErrPage::refill() {
     const QList<ItemErrRow>& rows = ItemErrList::instance().rows();
-    const int current = m_grid->currentRow();
-    m_grid->setRowCount(int(rows.size()) + 1);
-    m_grid->setItem(0, 0, cell(QStringLiteral("產品名稱")));
-    m_grid->setItem(0, 1, cell(QStringLiteral("代碼")));
+    const int current = m_grid->currentGridRow();
+    m_grid->setRows(int(rows.size()) + 1);
     for (int r = 0; r < rows.size(); ++r) {
-        m_grid->setItem(r + 1, 0, cell(rows.at(r).name));
-        m_grid->setItem(r + 1, 1, cell(rows.at(r).code));
+        m_grid->setCellText(r + 1, 0, rows.at(r).name);
+        m_grid->setCellText(r + 1, 1, rows.at(r).code);
     }
-    if (current >= 1 && current < m_grid->rowCount())
-        m_grid->setCurrentCell(current, 0);
-    m_grid->resizeColumnsToContents();
+    if (current >= 1 && current < m_grid->rows())
+        m_grid->selectCell(current, 0);
+    m_grid->fitColumns(0, 1);
 }
 
 int ItemErrPage::currentDataRow() const {
-    const int row = m_grid->currentRow();
+    const int row = m_grid->currentGridRow();
     return row >= 1 && row <= int(ItemErrList::instance().rows().size()) ? row : 0;
 }
 
@@ -86,10 +74,10 @@ void ItemErrPage::editCurrentRow(const std::function<void(QList<ItemErrRow>&, qs
 
 void ItemErrPage::cmdSetItemCode_Click() {
     trapFailure(QStringLiteral("cmdSetItemCode_Click"), Record::Report, [&] {
-        if (currentDataRow() == 0 || !m_codeInput)
+        if (currentDataRow() == 0)
             return;
         QString code;
-        if (!m_codeInput(code, QString()))
+        if (!frmANumKey::ShowInput2(code, QString()))
             return;
         // The current row is read again: the export may have changed the list meanwhile.
         editCurrentRow([&](QList<ItemErrRow>& rows, qsizetype at) { rows[at].code = code; });

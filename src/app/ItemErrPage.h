@@ -5,19 +5,14 @@
 #include <QWidget>
 #include <functional>
 
-class QTableWidget;
+class Grid;
 
 // The page "其它": the missing-item list fgItemErr (row 0 is the header row) and its four
 // buttons, bound to ItemErrList.
 class ItemErrPage : public QWidget {
     Q_OBJECT
   public:
-    // Asks the operator for a code; false when the operator left without confirming.
-    // The window hooks the alphanumeric keypad here (ShowInput2 of frmANumKey).
-    using CodeInput = std::function<bool(QString& text, const QString& header)>;
-
     explicit ItemErrPage(QWidget* parent = nullptr);
-    void setCodeInput(CodeInput input) { m_codeInput = std::move(input); }
 
   private:
     void refill();
@@ -30,6 +25,5 @@ class ItemErrPage : public QWidget {
     void cmdRemoveItemCode_Click();
     void cmdSave_Click();
 
-    QTableWidget* m_grid;
-    CodeInput m_codeInput;
+    Grid* m_grid;
 };

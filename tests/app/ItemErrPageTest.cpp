@@ -5,8 +5,10 @@
 #include "common/Globals.h"
 #include "items/ItemErrList.h"
 
+#include "dialogs/Grid.h"
+
+#include <QLineEdit>
 #include <QPushButton>
-#include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -17,17 +19,29 @@ class ItemErrPageTest : public ::testing::Test {
     void SetUp() override {
         ItemErrList::instance().setRows({{QStringLiteral("雞腿飯"), QString()},
                                          {QStringLiteral("排骨飯"), QStringLiteral("B2")}});
-        grid = page.findChild<QTableWidget*>(QStringLiteral("fgItemErr"));
+        grid = page.findChild<Grid*>(QStringLiteral("fgItemErr"));
         ASSERT_NE(grid, nullptr);
-        page.setCodeInput([this](QString& text, const QString& header) {
-            headers.append(header);
-            if (!confirm)
-                return false;
-            text = typed;
-            return true;
+    }
+    // The operator's answer on the alphanumeric keypad, when it comes up.
+    void answerKeypad() {
+        whenModal([this, alive = alive](QWidget* pad) {
+            // A keypad that never came up leaves this waiting into later tests: it must not
+            // touch a fixture that is gone; the later test answers for itself.
+            if (!*alive)
+                return;
+            titles.append(pad->windowTitle());
+            auto* display = pad->findChild<QLineEdit*>(QStringLiteral("txtDisp"));
+            display->clear();
+            QTest::keyClicks(display, typed);
+            QTest::mouseClick(pad->findChild<QPushButton*>(confirm ? QStringLiteral("cmdEnter")
+                                                                   : QStringLiteral("cmdExit")),
+                              Qt::LeftButton);
         });
     }
-    void TearDown() override { ItemErrList::instance().clear(); }
+    void TearDown() override {
+        *alive = false;
+        ItemErrList::instance().clear();
+    }
 
     void press(const char* name) {
         auto* button = page.findChild<QPushButton*>(QLatin1String(name));
@@ -36,16 +50,17 @@ class ItemErrPageTest : public ::testing::Test {
     }
     QStringList gridRows() const {
         QStringList rows;
-        for (int r = 0; r < grid->rowCount(); ++r)
-            rows.append(grid->item(r, 0)->text() + u'|' + grid->item(r, 1)->text());
+        for (int r = 0; r < grid->rows(); ++r)
+            rows.append(grid->cellText(r, 0) + u'|' + grid->cellText(r, 1));
         return rows;
     }
 
     ScratchFolder folder;
     ProgramHome home{folder.path()};
     ItemErrPage page;
-    QTableWidget* grid = nullptr;
-    QStringList headers;
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+    Grid* grid = nullptr;
+    QStringList titles;
     bool confirm = true;
     QString typed;
 };
@@ -73,7 +88,7 @@ TEST_F(ItemErrPageTest, ButtonsActOnTheCurrentRow) {
         {"cmdSetItemCode", 2, false, "X", {header, "雞腿飯|", "排骨飯|B2"}},
         {"cmdClearItemCode", 2, true, "", {header, "雞腿飯|", "排骨飯|"}},
         {"cmdRemoveItemCode", 1, true, "", {header, "排骨飯|B2"}},
-        // The header row is no data row: nothing happens.
+        // Without a current data row nothing happens.
         {"cmdSetItemCode", 0, true, "Z", {header, "雞腿飯|", "排骨飯|B2"}},
         {"cmdRemoveItemCode", 0, true, "", {header, "雞腿飯|", "排骨飯|B2"}},
     };
@@ -81,30 +96,38 @@ TEST_F(ItemErrPageTest, ButtonsActOnTheCurrentRow) {
         SCOPED_TRACE(std::string(c.button) + " row " + std::to_string(c.row));
         ItemErrList::instance().setRows({{QStringLiteral("雞腿飯"), QString()},
                                          {QStringLiteral("排骨飯"), QStringLiteral("B2")}});
-        grid->setCurrentCell(c.row, 0);
+        if (c.row > 0)
+            grid->selectCell(c.row, 0);
+        else
+            grid->setCurrentCell(-1, -1);
         confirm = c.confirm;
         typed = QString::fromUtf8(c.typed);
+        // Answered whenever it comes up, so that a keypad shown by mistake is counted.
+        if (std::string(c.button) == "cmdSetItemCode")
+            answerKeypad();
         press(c.button);
         EXPECT_EQ(gridRows(), c.expected);
     }
-    EXPECT_TRUE(headers.contains(QString()));
-    EXPECT_EQ(headers.size(), 3); // the keypad is not shown for the header row
+    // Shown without a title of the caller's, and not at all without a current row.
+    EXPECT_EQ(titles, QStringList(3, QStringLiteral("英文數字輸入視窗")));
 }
 
 TEST_F(ItemErrPageTest, EmptyListIgnoresEveryButton) {
     ItemErrList::instance().clear();
-    grid->setCurrentCell(0, 0);
+    grid->setCurrentCell(-1, -1);
+    answerKeypad();
     for (const char* name : {"cmdSetItemCode", "cmdClearItemCode", "cmdRemoveItemCode", "cmdSave"})
         press(name);
     EXPECT_EQ(gridRows(), QStringList({QStringLiteral("產品名稱|代碼")}));
-    EXPECT_TRUE(headers.isEmpty());
+    EXPECT_TRUE(titles.isEmpty());
     EXPECT_FALSE(QFile::exists(itemErrFile()));
     EXPECT_FALSE(QFile::exists(globals().ErrFile));
 }
 
 TEST_F(ItemErrPageTest, SaveWritesTheEditedList) {
-    grid->setCurrentCell(1, 0);
+    grid->selectCell(1, 0);
     typed = QStringLiteral("A1");
+    answerKeypad();
     press("cmdSetItemCode");
     press("cmdSave");
     EXPECT_EQ(readBytes(itemErrFile()),
