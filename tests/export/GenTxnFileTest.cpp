@@ -231,6 +231,44 @@ TEST_F(GenTxnFileTest, FailureHalfWayMarksTheRowAndPacksNothing) {
     EXPECT_EQ(packedLines(QStringLiteral("SA"), QStringLiteral("TXS124050301.txt")).size(), 5);
 }
 
+TEST_F(GenTxnFileTest, WithoutTheZipToolTheFilesStay) {
+    ASSERT_TRUE(QFile::remove(folder.file(QStringLiteral("7za"))));
+    sql(QStringLiteral("db01"), QString::fromUtf8(kOneCheck));
+    EXPECT_TRUE(exportDay());
+    EXPECT_EQ(dataLines(QStringLiteral("TXS124050301.txt")).size(), 2);
+    EXPECT_EQ(erpLogRow(), QStringLiteral("OK|1|"));
+    EXPECT_TRUE(
+        fromCp950(readBytes(globals().LogFile))
+            .contains(QStringLiteral("沒找到壓縮工具程式:") + folder.file(QStringLiteral("7za"))));
+}
+
+TEST_F(GenTxnFileTest, MainPayTypeCaptions) {
+    sql(QStringLiteral("CNTR"),
+        QStringLiteral(
+            "insert into xxcode (codetype, code, dscp, remark, progcode) values"
+            " ('PayType', '2', '信用卡', '', '刷卡'), ('PayType', '1', '現金', '', '現金'),"
+            " ('PayType', '4', '禮券', '', '禮券'), ('PayType', '5', '其它', '', 'x'),"
+            " ('PAYTYPE', '3', '外幣', '', 'y');"));
+    QString c1 = QStringLiteral("old"), c2 = QStringLiteral("old"), c3 = QStringLiteral("old");
+    QString c4 = QStringLiteral("old");
+    EXPECT_TRUE(getMainPayType(c1, c2, c3, &c4));
+    EXPECT_EQ(QStringList({c1, c2, c3, c4}),
+              QStringList({QStringLiteral("現金"), QStringLiteral("刷卡"), QString(),
+                           QStringLiteral("禮券")}));
+
+    sql(QStringLiteral("CNTR"), QStringLiteral("delete from xxcode where code = '4';"));
+    EXPECT_TRUE(getMainPayType(c1, c2, c3, &c4));
+    EXPECT_EQ(c4, QString());
+    c4 = QStringLiteral("kept");
+    EXPECT_TRUE(getMainPayType(c1, c2, c3));
+    EXPECT_EQ(c4, QStringLiteral("kept"));
+
+    sql(QStringLiteral("CNTR"), QStringLiteral("drop table xxcode;"));
+    EXPECT_FALSE(getMainPayType(c1, c2, c3, &c4));
+    EXPECT_TRUE(
+        fromCp950(readBytes(globals().ErrFile)).contains(QStringLiteral("(getMainPayType)")));
+}
+
 TEST_F(GenTxnFileTest, DayWithoutLogRowStillSucceeds) {
     sql(QStringLiteral("CNTR"), QStringLiteral("delete from erplog;"));
     EXPECT_TRUE(exportDay());
