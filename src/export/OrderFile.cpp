@@ -8,11 +8,11 @@
 #include "common/Paths.h"
 #include "common/Process.h"
 #include "common/ServiceSettings.h"
-#include "common/TextFile.h"
 #include "db/Database.h"
 #include "db/Dialect.h"
-#include "export/RecordFormat.h"
+#include "db/FieldText.h"
 #include "export/TxnFile.h"
+#include "export/TxnFormat.h"
 #include "service/Packing.h"
 
 #include <QFile>
@@ -71,13 +71,10 @@ void packOrderFile(const QString& folder, const QString& path) {
 
 // A date-time column as the program reads it: "YYYY/MM/DD" and an optional time of day.
 QDateTime dateTimeValue(const QString& text) {
-    for (const QString& form :
-         {QStringLiteral("yyyy/MM/dd HH:mm:ss"), QStringLiteral("yyyy/MM/dd")}) {
-        const QDateTime value = QDateTime::fromString(text, form);
-        if (value.isValid())
-            return value;
-    }
-    throw Failure(13, QStringLiteral("Type mismatch: ") + text);
+    const QDateTime value = parseDateTimeText(text);
+    if (!value.isValid())
+        throw Failure(13, QStringLiteral("Type mismatch: ") + text);
+    return value;
 }
 
 QString formatted(const QString& text, const QString& form) {
@@ -91,7 +88,7 @@ QString shippingStore(const QString& term, const QString& ownNumber) {
     return storeNumber(storeID);
 }
 
-QString headerRecord(const Recordset& order, const QString& number) {
+QStringList headerFields(const Recordset& order, const QString& number) {
     const QString term = order.text(QStringLiteral("ShipTerm"));
     QString kind = QStringLiteral("1");
     QString shipStore;
@@ -107,7 +104,7 @@ QString headerRecord(const Recordset& order, const QString& number) {
     } else {
         shipStore = shippingStore(term, number);
     }
-    const QString paid = numberText(numberValue(order.text(QStringLiteral("payedamt"))));
+    const QString paid = numberText(readNumber(order.text(QStringLiteral("payedamt"))));
     QStringList fields{
         number,
         order.text(QStringLiteral("orderno")),
@@ -128,28 +125,27 @@ QString headerRecord(const Recordset& order, const QString& number) {
     for (int i = 0; i < 6; ++i)
         fields.append(QStringLiteral("0"));
     fields << order.text(QStringLiteral("Remark")) << QStringLiteral("S");
-    return recordLine(QStringLiteral("H"), fields);
+    return fields;
 }
 
 void writeOrderLines(const QString& orderNo, const QString& discount, const QString& file) {
-    const double percent = discount.isEmpty() ? 100.0 : numberValue(discount);
+    const double percent = discount.isEmpty() ? 100.0 : readNumber(discount);
     Connection& conn = headOffice();
     Recordset line =
         conn.execute(QStringLiteral("select * from po_i") + QStringLiteral(" where orderno = ") +
                      SqlQuote(orderNo) + QStringLiteral(" order by listno "));
     for (int n = 1; !line.atEnd(); line.moveNext(), ++n) {
-        const double qty = numberValue(line.text(QStringLiteral("Qty")));
-        const double price = numberValue(line.text(QStringLiteral("price")));
+        const double qty = readNumber(line.text(QStringLiteral("Qty")));
+        const double price = readNumber(line.text(QStringLiteral("price")));
         // Both roundings are half up.
         const double amount = std::floor(0.5 + qty * price * percent / 100.0);
         const double tax = amount - std::floor(0.5 + amount / 1.05);
         const QString code = LookupItemCode(conn, line.text(QStringLiteral("itemname")));
-        WriteTEXT(recordLine(QStringLiteral("D"),
-                             {QString::number(n), code, QStringLiteral(" "), numberText(qty),
-                              numberText(price), QStringLiteral(" "), numberText(percent),
-                              numberText(amount), numberText(tax), QStringLiteral("0"),
-                              line.text(QStringLiteral("Remark"))}),
-                  file);
+        writeRecord(file, QStringLiteral("D"),
+                    {QString::number(n), code, QStringLiteral(" "), numberText(qty),
+                     numberText(price), QStringLiteral(" "), numberText(percent),
+                     numberText(amount), numberText(tax), QStringLiteral("0"),
+                     line.text(QStringLiteral("Remark"))});
     }
 }
 
@@ -207,7 +203,7 @@ void GenPOFile(const QString& date) {
                 const QString sendTime = order.text(QStringLiteral("SendTime"));
                 if (isDue(updDate, sendFlag, sendTime)) {
                     ++count;
-                    WriteTEXT(headerRecord(order, number), file);
+                    writeRecord(file, QStringLiteral("H"), headerFields(order, number));
                     writeOrderLines(order.text(QStringLiteral("orderno")),
                                     order.text(QStringLiteral("discount")), file);
                     markSent(order, sendTime);

@@ -7,7 +7,8 @@
 #include "db/Connection.h"
 #include "db/Database.h"
 #include "db/Dialect.h"
-#include "export/RecordFormat.h"
+#include "db/FieldText.h"
+#include "export/TxnFormat.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ bool tryExecute(Connection& conn, const QString& sql) {
 }
 
 QString plainNumber(const QString& text) {
-    return numberText(numberValue(text));
+    return numberText(readNumber(text));
 }
 
 } // namespace
