@@ -24,7 +24,8 @@ class PgProgramFolder : public ::testing::Test {
     explicit PgProgramFolder(const QString& headOfficeDb = QStringLiteral("CNTR"))
         : m_headOfficeDb(headOfficeDb) {}
 
-    void SetUp() override {
+    // Skips without the test server or 7za; then runs prepare() of the test.
+    void SetUp() final {
         if (!pgAvailable())
             GTEST_SKIP() << pgUnavailableReason().toStdString();
         if (systemZipTool().isEmpty())
@@ -39,7 +40,10 @@ class PgProgramFolder : public ::testing::Test {
         data = folder.file(QStringLiteral("data"));
         ASSERT_TRUE(QDir().mkpath(data));
         liveSettings().OrderDir = data;
+        prepare();
     }
+    // What a test adds to the folder and the database before it runs.
+    virtual void prepare() {}
     void TearDown() override {
         headOffice().close();
         storeConnection().close();

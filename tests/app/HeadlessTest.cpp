@@ -52,10 +52,7 @@ TEST(Headless, HelpExplainsTheRuns) {
 
 class HeadlessCycle : public PgProgramFolder {
   protected:
-    void SetUp() override {
-        PgProgramFolder::SetUp();
-        if (IsSkipped())
-            return;
+    void prepare() override {
         recreateDatabase(QStringLiteral("db01"));
         WriteIni(globals().IniFile, QStringLiteral("Param"), QStringLiteral("OrderDir"), data);
         cntr(QStringLiteral(

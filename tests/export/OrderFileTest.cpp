@@ -44,10 +44,7 @@ class OrderFileTest : public PgProgramFolder {
   protected:
     OrderFileTest() : PgProgramFolder(QStringLiteral("KORDER")) {}
 
-    void SetUp() override {
-        PgProgramFolder::SetUp();
-        if (IsSkipped())
-            return;
+    void prepare() override {
         ASSERT_TRUE(ConnectServer(headOfficeDb(), headOffice()));
         AddField_MatIO();
         cntr(QStringLiteral("insert into xxcode (codetype, code, dscp) values "

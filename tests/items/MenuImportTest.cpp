@@ -85,10 +85,7 @@ TEST(MenuTarget, IsTheLastCharacterOfTheName) {
 
 class MenuImportTest : public PgProgramFolder {
   protected:
-    void SetUp() override {
-        PgProgramFolder::SetUp();
-        if (IsSkipped())
-            return;
+    void prepare() override {
         recreateDatabase(QStringLiteral("CNTR_2"));
         recreateDatabase(QStringLiteral("CNTR_3"));
         ASSERT_TRUE(ConnectServer(QStringLiteral("CNTR"), headOffice()));

@@ -14,10 +14,7 @@ const QString kDone = QStringLiteral("****本次作業完成****");
 
 class DailyCycleTest : public PgProgramFolder {
   protected:
-    void SetUp() override {
-        PgProgramFolder::SetUp();
-        if (IsSkipped())
-            return;
+    void prepare() override {
         recreateDatabase(QStringLiteral("db01"));
         recreateDatabase(QStringLiteral("db02"));
         QObject::connect(&service, &Service::checkTimeChanged,

@@ -5,10 +5,7 @@ namespace {
 
 class ExportLogTest : public PgProgramFolder {
   protected:
-    void SetUp() override {
-        PgProgramFolder::SetUp();
-        if (IsSkipped())
-            return;
+    void prepare() override {
         ASSERT_TRUE(ConnectServer(QStringLiteral("CNTR"), headOffice()));
     }
 };

@@ -10,10 +10,7 @@ namespace {
 
 class ServiceStartTest : public PgProgramFolder {
   protected:
-    void SetUp() override {
-        PgProgramFolder::SetUp();
-        if (IsSkipped())
-            return;
+    void prepare() override {
         QObject::connect(&service, &Service::modeChanged,
                          [this](bool running) { modes.append(running); });
     }
