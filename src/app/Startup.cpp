@@ -1,11 +1,13 @@
 #include "app/Startup.h"
 
 #include "app/Screenshots.h"
+#include "app/ServiceBinding.h"
 #include "app/WindowWarningBox.h"
 #include "app/fmKestrun.h"
 #include "common/Failure.h"
 #include "common/Globals.h"
 #include "common/Paths.h"
+#include "service/Service.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -73,6 +75,8 @@ int sub_Main(QApplication& app) {
     }
 
     fmKestrun window;
+    Service service(window.Timer1(), window.TimerStart());
+    bindService(window, service);
     window.Form_Load();
     const QString pictures = screenshotFolder();
     if (!pictures.isEmpty())
