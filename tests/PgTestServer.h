@@ -11,11 +11,15 @@
 // A database test starts like this:
 //
 //     if (!pgAvailable())
-//         GTEST_SKIP() << pgUnavailableReason();
-//     ScratchFolder folder;       // TestSupport.h
+//         GTEST_SKIP() << pgUnavailableReason().toStdString();
+//     ScratchFolder folder;         // TestSupport.h
 //     pointIniAtPg();
-//     recreateDatabase("CNTR");   // empty tables again
-//     ASSERT_TRUE(ConnectServer("CNTR", headOffice()));
+//     recreateDatabase("KEXPORT");  // empty tables again
+//     ASSERT_TRUE(ConnectServer("KEXPORT", headOffice()));
+//
+// CTest may run several test programs at once against the one server: a test program
+// recreates databases of names of its own (the head-office connection can open any name),
+// never the shared "CNTR".
 
 // True when the harness's server answers (checked once per process).
 bool pgAvailable();

@@ -3,7 +3,12 @@
 #include "common/Globals.h"
 #include "common/Paths.h"
 
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QTimer>
+#include <QWidget>
+#include <memory>
 
 ScratchFolder::ScratchFolder() {
     GlobalSettings& g = globals();
@@ -15,9 +20,13 @@ ScratchFolder::ScratchFolder() {
     g.DateSep = QStringLiteral("/");
 }
 
-ScratchFolder::~ScratchFolder() { globals() = GlobalSettings(); }
+ScratchFolder::~ScratchFolder() {
+    globals() = GlobalSettings();
+}
 
-QString ScratchFolder::file(const QString& name) const { return joinPath(m_dir.path(), name); }
+QString ScratchFolder::file(const QString& name) const {
+    return joinPath(m_dir.path(), name);
+}
 
 QByteArray readBytes(const QString& path) {
     QFile f(path);
@@ -28,4 +37,21 @@ void writeBytes(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         f.write(bytes);
+}
+
+void whenModal(const std::function<void(QWidget*)>& action, int timeoutMs) {
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    auto poll = std::make_shared<std::function<void()>>();
+    *poll = [action, clock, poll, timeoutMs] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal->isVisible()) {
+            action(modal);
+            *poll = nullptr; // breaks the cycle poll -> lambda -> poll
+            return;
+        }
+        if (clock->elapsed() < timeoutMs)
+            QTimer::singleShot(20, *poll);
+    };
+    QTimer::singleShot(20, *poll);
 }

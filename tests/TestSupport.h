@@ -7,15 +7,23 @@
 // A fresh program folder for one test: the globals point their INI, LOG and ERR files into
 // it, and they are reset when it goes away.
 class ScratchFolder {
-public:
+  public:
     ScratchFolder();
     ~ScratchFolder();
     QString path() const { return m_dir.path(); }
     QString file(const QString& name) const;
 
-private:
+  private:
     QTemporaryDir m_dir;
 };
 
 QByteArray readBytes(const QString& path);
 void writeBytes(const QString& path, const QByteArray& bytes);
+
+#include <functional>
+
+class QWidget;
+
+// Runs action on the next modal window as soon as it is shown (the window that a call such
+// as ShowMsg or ShowInput2 is waiting on). Gives up after timeoutMs.
+void whenModal(const std::function<void(QWidget*)>& action, int timeoutMs = 5000);

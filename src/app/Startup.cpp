@@ -1,5 +1,6 @@
 #include "app/Startup.h"
 
+#include "app/Screenshots.h"
 #include "app/WindowWarningBox.h"
 #include "app/fmKestrun.h"
 #include "common/Failure.h"
@@ -12,13 +13,16 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QLockFile>
+#include <QTimer>
 
 namespace {
 
 // One lock per program folder, kept outside it so that a read-only install still works.
 QString lockPath(const QString& folder) {
-    const QByteArray key = QCryptographicHash::hash(QDir(folder).canonicalPath().toUtf8(),
-                                                    QCryptographicHash::Sha1).toHex().left(16);
+    const QByteArray key =
+        QCryptographicHash::hash(QDir(folder).canonicalPath().toUtf8(), QCryptographicHash::Sha1)
+            .toHex()
+            .left(16);
     return joinPath(QDir::tempPath(), executableName() + QStringLiteral("-") +
                                           QString::fromLatin1(key) + QStringLiteral(".lock"));
 }
@@ -29,7 +33,8 @@ void applyChineseFont(QApplication& app) {
 #ifdef Q_OS_WIN
     const QStringList families{QStringLiteral("新細明體"), QStringLiteral("PMingLiU")};
 #else
-    const QStringList families{QStringLiteral("Noto Sans CJK TC"), QStringLiteral("Noto Serif CJK TC")};
+    const QStringList families{QStringLiteral("Noto Sans CJK TC"),
+                               QStringLiteral("Noto Serif CJK TC")};
 #endif
     const QStringList known = QFontDatabase::families();
     for (const QString& family : families) {
@@ -67,7 +72,11 @@ int sub_Main(QApplication& app) {
     InitGlobal(executableName() + QStringLiteral(".INI"), folder);
 
     fmKestrun window;
-    window.show();
+    window.Form_Load();
+    const QString pictures = screenshotFolder();
+    if (!pictures.isEmpty())
+        QTimer::singleShot(500, &window,
+                           [&window, pictures] { takeScreenshots(window, pictures); });
     const int status = app.exec();
     WarningBox::install(nullptr);
     return status;

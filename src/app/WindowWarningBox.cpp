@@ -4,9 +4,12 @@
 #include <QMessageBox>
 
 void WindowWarningBox::show(const QString& text) {
-    QMessageBox::warning(QApplication::activeWindow(), QApplication::applicationDisplayName(), text);
+    QMessageBox::warning(QApplication::activeWindow(), QApplication::applicationDisplayName(),
+                         text);
     while (QApplication::overrideCursor())
         QApplication::restoreOverrideCursor();
 }
 
-void WindowWarningBox::beep() { QApplication::beep(); }
+void WindowWarningBox::beep() {
+    QApplication::beep();
+}

@@ -4,7 +4,7 @@
 
 // ReportError's warning box inside the window: a modal box titled with the program's title.
 class WindowWarningBox : public WarningBox {
-public:
+  public:
     void show(const QString& text) override;
     void beep() override;
 };

@@ -1,6 +1,6 @@
 #include "db/Connection.h"
 
-#include "common/Failure.h"
+#include "db/SqlFailure.h"
 
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -28,21 +28,6 @@ Failure closedFailure() {
 
 Failure openFailure() {
     return Failure(3705, QStringLiteral("Operation is not allowed when the object is open."));
-}
-
-// The driver's native error number; the first one when several diagnostics came back.
-long nativeNumber(const QSqlError& error) {
-    bool ok = false;
-    const long number =
-        error.nativeErrorCode().section(QLatin1Char(';'), 0, 0).trimmed().toLong(&ok);
-    return ok ? number : 0;
-}
-
-Failure failureOf(const QSqlError& error) {
-    QString text = error.databaseText().trimmed();
-    if (text.isEmpty())
-        text = error.driverText().trimmed();
-    return Failure(nativeNumber(error), text);
 }
 
 QString newConnectionName() {
@@ -104,7 +89,7 @@ void Connection::open() {
     }
     if (!m_open) {
         QSqlDatabase::removeDatabase(m_name);
-        throw failureOf(error);
+        throw sqlFailure(error);
     }
     applyCommandTimeout();
 }
@@ -162,7 +147,7 @@ Recordset Connection::execute(const QString& sql) {
     query->setForwardOnly(true);
     query->setNumericalPrecisionPolicy(QSql::HighPrecision);
     if (!query->exec(sql))
-        throw failureOf(query->lastError());
+        throw sqlFailure(query->lastError());
     if (!query->isSelect())
         return Recordset();
     return Recordset(std::move(query));

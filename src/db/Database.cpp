@@ -75,9 +75,9 @@ QString postgresString(const QString& host, const QString& dbName) {
     const Login login = iniLogin(kPostgresPort);
     return QStringLiteral("DRIVER={PostgreSQL Unicode};DATABASE=") +
            plainAttribute(QStringLiteral("DATABASE"), dbName) + QStringLiteral(";SERVER=") +
-           plainAttribute(QStringLiteral("SERVER"), host) + QStringLiteral(";PORT=") +
-           login.port + QStringLiteral(";UID=") + login.user + QStringLiteral(";PWD=") +
-           login.password + QStringLiteral(";");
+           plainAttribute(QStringLiteral("SERVER"), host) + QStringLiteral(";PORT=") + login.port +
+           QStringLiteral(";UID=") + login.user + QStringLiteral(";PWD=") + login.password +
+           QStringLiteral(";");
 }
 
 QString sqlServerString(const QString& host, const QString& dbName) {
@@ -87,8 +87,8 @@ QString sqlServerString(const QString& host, const QString& dbName) {
     const QString start =
         QStringLiteral("DRIVER={SQL Server};SERVER=") + server + QStringLiteral(",") + login.port;
 #else
-    const QString start = QStringLiteral("DRIVER={FreeTDS};SERVER=") + server +
-                          QStringLiteral(";PORT=") + login.port;
+    const QString start =
+        QStringLiteral("DRIVER={FreeTDS};SERVER=") + server + QStringLiteral(";PORT=") + login.port;
 #endif
     QString text = start + QStringLiteral(";DATABASE=") +
                    plainAttribute(QStringLiteral("DATABASE"), dbName) + QStringLiteral(";UID=") +
@@ -99,6 +99,15 @@ QString sqlServerString(const QString& host, const QString& dbName) {
     text += QStringLiteral("TDS_Version=7.4;");
 #endif
     return text;
+}
+
+// " WHERE column = 'key'"; PostgreSQL compares text with letter case, so there both sides
+// are compared in upper case.
+QString keyCondition(const QString& column, const QString& key) {
+    if (dialect().DBType == QLatin1String("PG_SQL"))
+        return QStringLiteral(" WHERE upper(") + column + QStringLiteral(") = ") +
+               SqlQuote(key.toUpper());
+    return QStringLiteral(" WHERE ") + column + QStringLiteral(" = ") + SqlQuote(key);
 }
 
 // One second, in small steps that let the window's events run.
@@ -177,10 +186,7 @@ bool OpenConnection(const QString& connectionString, Connection& conn, int comma
 bool getCodeDscp(const QString& codeType, const QString& code, QString& dscp, QString* remark) {
     bool found = false;
     trapFailure(QStringLiteral("getCodeDscp"), Record::Report, [&] {
-        const QString condition =
-            dialect().DBType == QLatin1String("PG_SQL")
-                ? QStringLiteral(" WHERE upper(CodeType) = ") + SqlQuote(codeType.toUpper())
-                : QStringLiteral(" WHERE CodeType = ") + SqlQuote(codeType);
+        const QString condition = keyCondition(QStringLiteral("CodeType"), codeType);
         Recordset rs =
             headOffice().execute(QStringLiteral("Select * ") + QStringLiteral(" from xxCODE ") +
                                  condition + QStringLiteral("   AND Code = ") + SqlQuote(code));
@@ -198,10 +204,7 @@ bool getCodeDscp(const QString& codeType, const QString& code, QString& dscp, QS
 bool getParamValue(const QString& paramID, QString& value) {
     bool found = false;
     trapFailure(QStringLiteral("getParamValue"), Record::Log, [&] {
-        const QString condition =
-            dialect().DBType == QLatin1String("PG_SQL")
-                ? QStringLiteral(" WHERE upper(ParamID) = ") + SqlQuote(paramID.toUpper())
-                : QStringLiteral(" WHERE ParamID = ") + SqlQuote(paramID);
+        const QString condition = keyCondition(QStringLiteral("ParamID"), paramID);
         Recordset rs = headOffice().execute(QStringLiteral("Select * ") +
                                             QStringLiteral(" from xxPARAM") + condition);
         if (!rs.atEnd()) {

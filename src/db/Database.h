@@ -4,21 +4,29 @@
 
 #include <QString>
 
-// The process-wide head-office connection (database "CNTR").
+// The process-wide head-office connection (database "CNTR"). wasCreated() stays false until
+// the service's first attempt to connect it.
 Connection& headOffice();
 // The store connection, re-opened by the export cycle for every store's database.
 Connection& storeConnection();
 
 // Connects conn to dbName on the configured server (liveSettings().DataSource / Provider);
-// the login and port come from INI keys DBLoginUser, DBLoginPWD and DBPort.
+// the login and port come from INI keys DBLoginUser, DBLoginPWD and DBPort. False at once
+// for a provider other than "SQL" and "POSTGRES", and for a name, host or user that holds
+// ; { or } (they could add attributes to the connection string).
 bool ConnectServer(const QString& dbName, Connection& conn);
 // Four attempts, "Retry count = n" in the text log, one-second pauses with events running.
 bool OpenConnection(const QString& connectionString, Connection& conn, int commandTimeout = 0);
 
+// Lookups in xxCODE and xxPARAM on the head-office connection. getParamValue is true when
+// the parameter has a row with a value that is not empty; value is left alone without a row.
 bool getCodeDscp(const QString& codeType, const QString& code, QString& dscp,
                  QString* remark = nullptr);
 bool getParamValue(const QString& paramID, QString& value);
+// False without asking the server when conn is missing or closed, or table is no plain name.
 bool DBTableExists(Connection* conn, const QString& table);
+// The schema upgrades of the service start: xxcode.code to 20 characters, PO_H's SendFlag
+// and SendTime.
 void UpdateDB();
 void AddField_MatIO();
 

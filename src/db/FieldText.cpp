@@ -8,13 +8,6 @@
 
 namespace {
 
-// Fifteen significant digits, as the program has always shown a double, but never in
-// exponent form.
-QString doubleText(double value) {
-    const double rounded = QString::number(value, 'g', 15).toDouble();
-    return plainNumberText(QLocale::c().toString(rounded, 'f', QLocale::FloatingPointShortest));
-}
-
 QString dateTimeText(const QDateTime& value) {
     const QString date = value.date().toString(QStringLiteral("yyyy/MM/dd"));
     const QTime time = value.time();
@@ -46,13 +39,18 @@ bool isNumberColumn(QMetaType type) {
 
 } // namespace
 
+QString numberText(double value) {
+    const double rounded = QString::number(value, 'g', 15).toDouble();
+    return plainNumberText(QLocale::c().toString(rounded, 'f', QLocale::FloatingPointShortest));
+}
+
 QString plainNumberText(const QString& number) {
     static const QRegularExpression decimal(QStringLiteral(R"(^\s*([+-]?)(\d*)(?:\.(\d*))?\s*$)"));
     const QRegularExpressionMatch m = decimal.match(number);
     if (!m.hasMatch() || (m.capturedLength(2) == 0 && m.capturedLength(3) == 0)) {
         bool ok = false;
         const double value = number.toDouble(&ok); // exponent forms such as 1e+20
-        return ok ? doubleText(value) : number;
+        return ok ? numberText(value) : number;
     }
     QString whole = m.captured(2);
     while (whole.size() > 1 && whole.startsWith(QLatin1Char('0')))
@@ -79,7 +77,7 @@ QString fieldText(const QVariant& value, QMetaType columnType) {
         return value.toTime().toString(QStringLiteral("HH:mm:ss"));
     case QMetaType::Double:
     case QMetaType::Float:
-        return doubleText(value.toDouble());
+        return numberText(value.toDouble());
     default:
         break;
     }

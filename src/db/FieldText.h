@@ -9,6 +9,10 @@
 // followed by " hh:mm:ss" when the time of day is not midnight.
 QString fieldText(const QVariant& value, QMetaType columnType);
 
+// A double as plain decimal text: at most 15 significant digits, never an exponent, no
+// trailing zeros, "-" only before a value that is not zero (12, 12.5, -3, 0).
+QString numberText(double value);
+
 // The plain decimal text of a number given as text ("12.5000" -> "12.5", "-0.000" -> "0");
 // a text that is no number comes back unchanged.
 QString plainNumberText(const QString& number);

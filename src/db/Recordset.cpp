@@ -2,10 +2,16 @@
 
 #include "common/Failure.h"
 #include "db/FieldText.h"
+#include "db/SqlFailure.h"
 
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+#include <sql.h>
 
 namespace {
 
@@ -40,10 +46,8 @@ Recordset::~Recordset() = default;
 
 void Recordset::advance() {
     m_atEnd = !m_query->next();
-    if (m_atEnd && m_query->lastError().isValid()) {
-        const QSqlError error = m_query->lastError();
-        throw Failure(error.nativeErrorCode().toLong(), error.text());
-    }
+    if (m_atEnd && m_query->lastError().isValid())
+        throw sqlFailure(m_query->lastError());
 }
 
 bool Recordset::atEnd() const {
@@ -68,7 +72,19 @@ QString Recordset::text(const QString& name) const {
 }
 
 QString Recordset::text(int position) const {
-    return fieldText(value(position), m_fields.field(position).metaType());
+    QVariant v = value(position);
+    const QSqlField field = m_fields.field(position);
+    // High precision hands floating-point columns over as the driver's text; they read as
+    // doubles do, to fifteen digits, unlike the exact numeric columns.
+    const int sqlType = field.typeID();
+    if ((sqlType == SQL_FLOAT || sqlType == SQL_REAL || sqlType == SQL_DOUBLE) &&
+        v.metaType().id() == QMetaType::QString) {
+        bool ok = false;
+        const double number = v.toString().toDouble(&ok);
+        if (ok)
+            v = number;
+    }
+    return fieldText(v, field.metaType());
 }
 
 QVariant Recordset::value(const QString& name) const {

@@ -14,7 +14,9 @@
 
 namespace {
 
-QString kestrunExe() { return qEnvironmentVariable("KESTRUN_EXE"); }
+QString kestrunExe() {
+    return qEnvironmentVariable("KESTRUN_EXE");
+}
 
 QProcessEnvironment programEnv(const QString& home) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

@@ -1,9 +1,6 @@
 #include "db/Connection.h"
 #include "DbTestSupport.h"
-#include "PgTestServer.h"
-#include "TestSupport.h"
 #include "common/Failure.h"
-#include "db/Database.h"
 
 #include <QElapsedTimer>
 #include <QTcpServer>

@@ -1,15 +1,12 @@
 #include "DbTestSupport.h"
-#include "PgTestServer.h"
-#include "TestSupport.h"
 #include "common/Cp950.h"
 #include "common/Globals.h"
 #include "common/Ini.h"
 #include "common/ServiceSettings.h"
-#include "common/WarningBox.h"
 #include "db/Connection.h"
-#include "db/Database.h"
 #include "db/Dialect.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTimer>
@@ -17,30 +14,16 @@
 
 namespace {
 
-class QuietBox : public WarningBox {
-public:
-    QuietBox() { install(this); }
-    ~QuietBox() override { install(nullptr); }
-    void show(const QString& text) override { shown << text; }
-    void beep() override {}
-    QStringList shown;
-};
+QString textLog() {
+    return fromCp950(readBytes(globals().LogFile));
+}
+QString errorLog() {
+    return fromCp950(readBytes(globals().ErrFile));
+}
 
-QString textLog() { return fromCp950(readBytes(globals().LogFile)); }
-QString errorLog() { return fromCp950(readBytes(globals().ErrFile)); }
-
-class DatabaseTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (!pgAvailable())
-            GTEST_SKIP() << pgUnavailableReason().toStdString();
-        pointIniAtPg();
-        recreateDatabase(kTestDb);
-        ASSERT_TRUE(ConnectServer(kTestDb, headOffice()));
-    }
-    void TearDown() override { headOffice().close(); }
-    ScratchFolder m_folder;
-    QuietBox m_box;
+class DatabaseTest : public ServerTest {
+  protected:
+    CollectingWarningBox m_box;
 };
 
 TEST_F(DatabaseTest, ConnectsWithTheHostInUpperCaseAndTheIniLogin) {
@@ -122,21 +105,33 @@ TEST_F(DatabaseTest, UnknownProviderRefusesSilently) {
     EXPECT_TRUE(errorLog().isEmpty());
 }
 
+// How often the harness's server has refused a login to database name so far.
+int refusedLogins(const QString& name) {
+    const QString log = QString::fromUtf8(
+        readBytes(qEnvironmentVariable("KESTRUN_PG_STATE") + QStringLiteral("/server.log")));
+    return log.count(QStringLiteral("database \"%1\" does not exist").arg(name));
+}
+
 // An unreachable database: four attempts, three one-second pauses in which window events
 // run, "Retry count = " 1 to 3, one ConnectADO record without the password, and the
 // operator-log entry.
 TEST_F(DatabaseTest, UnreachableDatabaseCostsFourAttempts) {
+    const QString missing = QStringLiteral("NOSUCH%1").arg(QCoreApplication::applicationPid());
     struct Case {
         QString provider, port, dbName, connectionString;
+        int serverSeesAttempts; // -1: no server to ask
     } cases[] = {
-        {"POSTGRES", QString::number(pgPort()), "NOSUCHDB",
-         QString("DRIVER={PostgreSQL Unicode};DATABASE=NOSUCHDB;SERVER=127.0.0.1;PORT=%1;"
+        {"POSTGRES", QString::number(pgPort()), missing,
+         QString("DRIVER={PostgreSQL Unicode};DATABASE=%1;SERVER=127.0.0.1;PORT=%2;"
                  "UID=IDSA;PWD=***;")
-             .arg(pgPort())},
+             .arg(missing)
+             .arg(pgPort()),
+         4},
         // SQL Server through FreeTDS, on a port where nothing listens; no DBPort: 1433.
         {"SQL", "", "S001",
          "DRIVER={FreeTDS};SERVER=127.0.0.1;PORT=1433;DATABASE=S001;UID=IDSA;PWD=***;"
-         "TDS_Version=7.4;"},
+         "TDS_Version=7.4;",
+         -1},
     };
     for (const Case& c : cases) {
         ScratchFolder folder;
@@ -148,6 +143,7 @@ TEST_F(DatabaseTest, UnreachableDatabaseCostsFourAttempts) {
         QTimer timer;
         QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
         timer.start(100);
+        const int refusedBefore = refusedLogins(c.dbName);
 
         Connection conn;
         QElapsedTimer clock;
@@ -161,6 +157,9 @@ TEST_F(DatabaseTest, UnreachableDatabaseCostsFourAttempts) {
         EXPECT_LT(elapsed, 9000) << label;
         EXPECT_GE(ticks, 15) << label << ": window events did not run during the pauses";
         EXPECT_FALSE(conn.isOpen());
+        if (c.serverSeesAttempts >= 0) {
+            EXPECT_EQ(refusedLogins(c.dbName) - refusedBefore, c.serverSeesAttempts);
+        }
 
         const QRegularExpression retries(
             "^(?:\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d => Retry count = (\\d)\r\n)*$");
@@ -243,11 +242,8 @@ TEST_F(DatabaseTest, ParamLookup) {
         bool found;
         QString value;
     } cases[] = {
-        {"INVHEAD1", true, "12345678"},
-        {"invhead1", true, "12345678"},
-        {"Empty", false, ""},
-        {"Nothing", false, ""},
-        {"missing", false, "unchanged"},
+        {"INVHEAD1", true, "12345678"}, {"invhead1", true, "12345678"},  {"Empty", false, ""},
+        {"Nothing", false, ""},         {"missing", false, "unchanged"},
     };
     for (const Case& c : cases) {
         QString value = "unchanged";
@@ -268,8 +264,9 @@ TEST_F(DatabaseTest, TableExists) {
         QString table;
         bool exists;
     } cases[] = {
-        {"store", true}, {"StoreRight", true}, {"public.m_check", true}, {"ERPLog", false},
-        {"nosuch", false}, {"store; drop table store", false}, {"", false},
+        {"store", true},   {"StoreRight", true}, {"public.m_check", true},
+        {"ERPLog", false}, {"nosuch", false},    {"store; drop table store", false},
+        {"", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(DBTableExists(&headOffice(), c.table), c.exists) << c.table.toStdString();
@@ -306,7 +303,8 @@ TEST_F(DatabaseTest, SchemaUpgradesRunTwiceWithoutHarm) {
     EXPECT_TRUE(errorLog().isEmpty());
     EXPECT_TRUE(m_box.shown.isEmpty());
     // A code of 20 characters fits now.
-    headOffice().execute("insert into xxcode (codetype, code) values ('T', '12345678901234567890')");
+    headOffice().execute(
+        "insert into xxcode (codetype, code) values ('T', '12345678901234567890')");
 }
 
 TEST_F(DatabaseTest, SchemaUpgradeFailureGoesToTheOperatorLog) {
@@ -325,7 +323,8 @@ TEST_F(DatabaseTest, SqlServerFormsOfTheUpgrades) {
     EXPECT_EQ(Connection::lastStatement(), "ALTER TABLE PO_H ADD SendTime nvarchar (150) NULL ");
     SetDBType();
     AddField_MatIO();
-    EXPECT_EQ(Connection::lastStatement(), "ALTER TABLE PO_H ADD COLUMN SendTime varchar (150) NULL");
+    EXPECT_EQ(Connection::lastStatement(),
+              "ALTER TABLE PO_H ADD COLUMN SendTime varchar (150) NULL");
 }
 
 TEST_F(DatabaseTest, IdentityOfTheLastInsert) {

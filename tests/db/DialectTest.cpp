@@ -1,26 +1,13 @@
+#include "db/Dialect.h"
 #include "DbTestSupport.h"
-#include "PgTestServer.h"
-#include "TestSupport.h"
 #include "common/Cp950.h"
 #include "common/Globals.h"
-#include "common/WarningBox.h"
 #include "db/Connection.h"
-#include "db/Database.h"
-#include "db/Dialect.h"
 
 #include <QDateTime>
 #include <gtest/gtest.h>
 
 namespace {
-
-class SilentBox : public WarningBox {
-public:
-    SilentBox() { install(this); }
-    ~SilentBox() override { install(nullptr); }
-    void show(const QString& text) override { shown << text; }
-    void beep() override {}
-    QStringList shown;
-};
 
 TEST(SetDBType, ChoosesTheDialectByProviderName) {
     const QString identity = " SELECT @@IDENTITY AS 'NewRNo' ";
@@ -31,8 +18,8 @@ TEST(SetDBType, ChoosesTheDialectByProviderName) {
          "MS_SQL", "getDate()", "'", identity},
         {"Provider=SQLOLEDB;data source=H;", "", "MS_SQL", "getDate()", "'", identity},
         {"Provider=MSDAORA;data source=H;", "", "ORACLE", "SYSDATE", "TO_DATE", identity},
-        {"DRIVER={PostgreSQL Unicode};DATABASE=CNTR;SERVER=H;PORT=5432;UID=u;PWD=p;", "",
-         "PG_SQL", "now()", "'", " SELECT lastval() AS NewRNo "},
+        {"DRIVER={PostgreSQL Unicode};DATABASE=CNTR;SERVER=H;PORT=5432;UID=u;PWD=p;", "", "PG_SQL",
+         "now()", "'", " SELECT lastval() AS NewRNo "},
         {"Provider=MSDASQL;DSN=pos;", "", "PG_SQL", "now()", "'", " SELECT lastval() AS NewRNo "},
         {"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=x.mdb;", "", "ACCESS", "now()", "#",
          identity},
@@ -64,7 +51,7 @@ TEST(SetDBType, ChoosesTheDialectByProviderName) {
 // gets the warning box and the dialect stays as it was.
 bool reportsWithoutAHeadOfficeConnection() {
     ScratchFolder folder;
-    SilentBox box;
+    CollectingWarningBox box;
     dialect() = {"MS_SQL", "getDate()", "x"};
     SetDBType();
     const bool kept = dialect().DBType == "MS_SQL" && globals().DateQuote == "'";
@@ -113,16 +100,9 @@ TEST(SqlQuote, DoublesQuotesAndTrimsSpaces) {
     struct Case {
         QString value, expected;
     } cases[] = {
-        {"O'Neil", "'O''Neil'"},
-        {"  ", "''"},
-        {"", "''"},
-        {QString(), "''"},
-        {" a b ", "'a b'"},
-        {"'", "''''"},
-        {" ' ", "''''"},
-        {"\tx\t", "'\tx\t'"},
-        {"總部測試", "'總部測試'"},
-        {"a''b", "'a''''b'"},
+        {"O'Neil", "'O''Neil'"},    {"  ", "''"},         {"", "''"},      {QString(), "''"},
+        {" a b ", "'a b'"},         {"'", "''''"},        {" ' ", "''''"}, {"\tx\t", "'\tx\t'"},
+        {"總部測試", "'總部測試'"}, {"a''b", "'a''''b'"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(SqlQuote(c.value), c.expected) << c.value.toStdString();
@@ -134,7 +114,8 @@ TEST(MaskPassword, HidesEveryPasswordForm) {
     } cases[] = {
         {"DRIVER={PostgreSQL Unicode};DATABASE=CNTR;SERVER=H;PORT=5432;UID=IDSA;PWD=8305;",
          "DRIVER={PostgreSQL Unicode};DATABASE=CNTR;SERVER=H;PORT=5432;UID=IDSA;PWD=***;"},
-        {"Provider=SQLOLEDB;User ID=IDSA;Password=8305;", "Provider=SQLOLEDB;User ID=IDSA;Password=***;"},
+        {"Provider=SQLOLEDB;User ID=IDSA;Password=8305;",
+         "Provider=SQLOLEDB;User ID=IDSA;Password=***;"},
         {"UID=a;pwd = secret", "UID=a;pwd = ***"},
         {"UID=a;PWD={se;cr}}et};SERVER=H;", "UID=a;PWD=***;SERVER=H;"},
         {"PWD=x;", "PWD=***;"},
@@ -146,13 +127,9 @@ TEST(MaskPassword, HidesEveryPasswordForm) {
 
 // The literals work on the real server: a date read back as text finds its row again, a
 // value that is no date matches nothing, and quoted text arrives unchanged.
-TEST(SqlLiterals, RoundTripThroughTheServer) {
-    if (!pgAvailable())
-        GTEST_SKIP() << pgUnavailableReason().toStdString();
-    ScratchFolder folder;
-    pointIniAtPg();
-    recreateDatabase(kTestDb);
-    ASSERT_TRUE(ConnectServer(kTestDb, headOffice()));
+using SqlLiterals = ServerTest;
+
+TEST_F(SqlLiterals, RoundTripThroughTheServer) {
     psql(kTestDb, "insert into m_check (storeid, opdate, filedate) values "
                   "('A01', '2024-05-03', '2024-05-03 14:25:36');");
     Connection& ho = headOffice();

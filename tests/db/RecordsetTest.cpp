@@ -1,26 +1,12 @@
 #include "DbTestSupport.h"
-#include "PgTestServer.h"
-#include "TestSupport.h"
 #include "common/Failure.h"
 #include "db/Connection.h"
-#include "db/Database.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class RecordsetTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        if (!pgAvailable())
-            GTEST_SKIP() << pgUnavailableReason().toStdString();
-        pointIniAtPg();
-        recreateDatabase(kTestDb);
-        ASSERT_TRUE(ConnectServer(kTestDb, headOffice()));
-    }
-    void TearDown() override { headOffice().close(); }
-    ScratchFolder m_folder;
-};
+using RecordsetTest = ServerTest;
 
 // Every column type the POS tables use, read back through Recordset::text.
 TEST_F(RecordsetTest, ReadsEveryColumnTypeAsTheProgramsText) {
@@ -45,6 +31,9 @@ TEST_F(RecordsetTest, ReadsEveryColumnTypeAsTheProgramsText) {
         {"bigint", "70000000000", "70000000000"},
         {"double precision", "1.5", "1.5"},
         {"double precision", "0.1", "0.1"},
+        {"double precision", "1e20", "100000000000000000000"},
+        {"double precision", "1.23456789012345678", "1.23456789012346"},
+        {"double precision", "-2.5e-7", "-0.00000025"},
         {"numeric(15,4)", "NULL", ""},
         {"integer", "NULL", ""},
         {"date", "NULL", ""},
@@ -77,7 +66,7 @@ TEST_F(RecordsetTest, ReadsEveryColumnTypeAsTheProgramsText) {
         EXPECT_EQ(rs.text(i), c.expected) << "by position: " << c.type << " " << c.literal;
         ++i;
     }
-    EXPECT_TRUE(rs.value(QStringLiteral("col16")).isNull());
+    EXPECT_TRUE(rs.value(QStringLiteral("col19")).isNull());
 }
 
 TEST_F(RecordsetTest, WalksRowsForwardAndNamesFields) {

@@ -8,6 +8,9 @@
 #
 # STATE_DIR receives the data, the unix socket, the server log, the port (file "port") and
 # an odbcinst.ini whose drivers write no communication log (point ODBCSYSINI at STATE_DIR).
+# When the server's user cannot reach STATE_DIR (a parent folder closed to others) or its
+# path is too long for a unix socket, data, socket and log go to a folder in /tmp instead,
+# named in STATE_DIR/cluster.
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -20,8 +23,10 @@ die() {
 
 bindir() {
     local dir
-    dir="$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)"
-    [ -n "$dir" ] && [ -x "$dir/initdb" ] || die "no PostgreSQL server found under /usr/lib/postgresql"
+    dir="$(find /usr/lib/postgresql -mindepth 2 -maxdepth 2 -name bin 2>/dev/null | sort -V | tail -n 1)"
+    if [ -z "$dir" ] || [ ! -x "$dir/initdb" ]; then
+        die "no PostgreSQL server found under /usr/lib/postgresql"
+    fi
     echo "$dir"
 }
 
@@ -39,11 +44,17 @@ port_in_use() {
     (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null
 }
 
+# Where the cluster's data, socket and log are.
+cluster_dir() {
+    if [ -f "$1/cluster" ]; then cat "$1/cluster"; else echo "$1"; fi
+}
+
 superuser_psql() {
     local state="$1" db="$2"
     shift 2
     [ -f "$state/port" ] || die "no cluster running in $state"
-    PGOPTIONS="-c client_min_messages=warning" psql -X -q -v ON_ERROR_STOP=1 -h "$state" -p "$(cat "$state/port")" -U postgres -d "$db" "$@"
+    PGOPTIONS="-c client_min_messages=warning" psql -X -q -v ON_ERROR_STOP=1 \
+        -h "$(cluster_dir "$state")" -p "$(cat "$state/port")" -U postgres -d "$db" "$@"
 }
 
 # The name as a quoted SQL identifier: PostgreSQL folds unquoted names to lower case,
@@ -81,48 +92,61 @@ write_odbcinst() {
     : >"$state/odbc.ini"
 }
 
+# Stops the cluster of state and removes everything it left.
 stop_cluster() {
-    local state="$1" bin
+    local state="$1" bin cluster
     bin="$(bindir)"
-    if [ -f "$state/data/postmaster.pid" ]; then
-        as_owner "$bin/pg_ctl" -D "$state/data" -m immediate -w stop >/dev/null 2>&1 || true
+    cluster="$(cluster_dir "$state")"
+    if [ -f "$cluster/data/postmaster.pid" ]; then
+        as_owner "$bin/pg_ctl" -D "$cluster/data" -m immediate -w stop >/dev/null 2>&1 || true
     fi
+    if [ "$cluster" != "$state" ]; then
+        rm -rf "$cluster"
+    fi
+    find "$state" -mindepth 1 -delete
 }
 
 start() {
-    local state="$1" bin port tries
+    local state="$1" bin port _ cluster
     bin="$(bindir)"
     mkdir -p "$state"
     state="$(cd "$state" && pwd)"
     stop_cluster "$state" # a cluster left behind by an interrupted run
-    find "$state" -mindepth 1 -delete
-    [ "${#state}" -lt 90 ] || die "state folder path too long for a unix socket: $state"
+    cluster="$state"
     if [ "$(id -u)" -eq 0 ]; then
         chown postgres: "$state"
-        as_owner test -w "$state" || die "user postgres cannot write $state (check the parent folders)"
+        as_owner test -w "$state" || cluster=""
     fi
-    chmod 700 "$state"
+    # A socket path holds at most 107 bytes: ".s.PGSQL.NNNNN" goes after the folder.
+    [ "${#state}" -lt 90 ] || cluster=""
+    if [ -z "$cluster" ]; then
+        cluster="$(mktemp -d /tmp/kestrun-pg.XXXXXX)"
+        [ "$(id -u)" -ne 0 ] || chown postgres: "$cluster"
+        echo "$cluster" >"$state/cluster"
+    fi
+    chmod 700 "$cluster"
 
-    as_owner "$bin/initdb" -D "$state/data" -U postgres -E UTF8 --locale=C.UTF-8 \
+    as_owner "$bin/initdb" -D "$cluster/data" -U postgres -E UTF8 --locale=C.UTF-8 \
         --auth-local=trust --auth-host=scram-sha-256 >"$state/initdb.log" 2>&1 ||
         die "initdb failed, see $state/initdb.log"
 
-    for tries in 1 2 3 4 5 6 7 8 9 10; do
+    for _ in 1 2 3 4 5 6 7 8 9 10; do
         port=$((20000 + RANDOM % 40000))
         port_in_use "$port" && continue
-        if as_owner "$bin/pg_ctl" -D "$state/data" -l "$state/server.log" -w -t 30 \
-            -o "-c listen_addresses=127.0.0.1 -c port=$port -c unix_socket_directories='$state' -c fsync=off -c full_page_writes=off -c synchronous_commit=off" \
+        if as_owner "$bin/pg_ctl" -D "$cluster/data" -l "$cluster/server.log" -w -t 30 \
+            -o "-c listen_addresses=127.0.0.1 -c port=$port -c unix_socket_directories='$cluster' -c fsync=off -c full_page_writes=off -c synchronous_commit=off" \
             start >/dev/null; then
             echo "$port" >"$state/port"
             break
         fi
     done
-    [ -f "$state/port" ] || die "the server did not start, see $state/server.log"
+    [ -f "$state/port" ] || die "the server did not start, see $cluster/server.log"
+    [ "$cluster" = "$state" ] || ln -s "$cluster/server.log" "$state/server.log"
 
     superuser_psql "$state" postgres -c "CREATE ROLE \"IDSA\" LOGIN CREATEDB PASSWORD '8305'"
     create_database "$state" CNTR
     write_odbcinst "$state"
-    echo "PostgreSQL on 127.0.0.1:$(cat "$state/port"), state in $state"
+    echo "PostgreSQL on 127.0.0.1:$(cat "$state/port"), state in $state, data in $cluster"
 }
 
 stop() {
@@ -130,12 +154,13 @@ stop() {
     [ -d "$state" ] || return 0
     state="$(cd "$state" && pwd)"
     stop_cluster "$state"
-    find "$state" -mindepth 1 -delete
 }
 
 cmd="${1:-}"
 state="${2:-}"
-[ -n "$cmd" ] && [ -n "$state" ] || die "usage: pg.sh start|stop|createdb|psql STATE_DIR [...]"
+if [ -z "$cmd" ] || [ -z "$state" ]; then
+    die "usage: pg.sh start|stop|createdb|psql STATE_DIR [...]"
+fi
 shift 2
 case "$cmd" in
     start) start "$state" ;;

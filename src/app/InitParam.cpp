@@ -1,0 +1,121 @@
+#include "app/InitParam.h"
+
+#include "app/CheckTime.h"
+#include "app/SettingsPage.h"
+#include "common/Failure.h"
+#include "common/Globals.h"
+#include "common/Ini.h"
+#include "common/LastCheckTime.h"
+#include "common/OperatorLog.h"
+#include "common/Paths.h"
+#include "common/ServiceSettings.h"
+#include "common/SystemInfo.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QRadioButton>
+
+namespace {
+
+const QString kSection = QStringLiteral("Param");
+
+QString readParam(const QString& key) {
+    return ReadIni(globals().IniFile, kSection, key);
+}
+
+void writeParam(const QString& key, const QString& value) {
+    WriteIni(globals().IniFile, kSection, key, value);
+}
+
+// The folder's name as stored: upper case where names ignore case (Windows); elsewhere
+// upper case would name another folder.
+QString folderAsShown(const QString& folder) {
+#ifdef Q_OS_WIN
+    return folder.toUpper();
+#else
+    return folder;
+#endif
+}
+
+// A stored time that fails the check (its ":" removed first) gives way to fallback.
+void loadTime(QLineEdit* field, const QString& key, const QString& fallback) {
+    field->setText(readParam(key));
+    QString copy = field->text();
+    copy.remove(QLatin1Char(':'));
+    QString message;
+    if (!CheckTime(copy, message, false)) {
+        field->setText(fallback);
+        writeParam(key, field->text());
+    }
+}
+
+// Ticks the control as the operator's click would, and only when it is not yet so.
+void clickTo(QAbstractButton* button, bool checked) {
+    if (button->isChecked() != checked)
+        button->click();
+}
+
+} // namespace
+
+QString defaultOrderDir() {
+#ifdef Q_OS_WIN
+    return QStringLiteral("D:\\FTPDir\\StoreDD");
+#else
+    return QDir::toNativeSeparators(joinPath(QDir::homePath(), QStringLiteral("FTPDir/StoreDD")));
+#endif
+}
+
+void InitParam(SettingsPage& page, QLineEdit& txtLastCheckTime) {
+    trapFailure(QStringLiteral("InitParam"), Record::Log, [&] {
+        ServiceSettings& live = liveSettings();
+        live.HideInTray = readParam(QStringLiteral("HideForm")).toUpper() == QStringLiteral("Y");
+        clickTo(page.chkHideInTray(), live.HideInTray);
+
+        const QString dataSource = readParam(QStringLiteral("DataSource"));
+        if (dataSource.isEmpty()) {
+            page.txtDataSource()->setText(LocalComputerName());
+            writeParam(QStringLiteral("DataSource"), page.txtDataSource()->text());
+        } else {
+            page.txtDataSource()->setText(dataSource.toUpper());
+        }
+
+        const QString loginUser = readParam(QStringLiteral("LoginUser"));
+        if (loginUser.isEmpty()) {
+            page.txtLoginUser()->setText(QStringLiteral("IDSA"));
+            writeParam(QStringLiteral("LoginUser"), page.txtLoginUser()->text());
+        } else {
+            page.txtLoginUser()->setText(loginUser.toUpper());
+        }
+
+        page.txtLoginPWD()->setText(readParam(QStringLiteral("LoginPWD")));
+        page.txtRemoteDir()->setText(readParam(QStringLiteral("RemoteDir")));
+
+        const QString orderDir = readParam(QStringLiteral("OrderDir"));
+        if (orderDir.isEmpty()) {
+            page.txtDir()->setText(defaultOrderDir());
+            writeParam(QStringLiteral("OrderDir"), page.txtDir()->text());
+        } else {
+            page.txtDir()->setText(folderAsShown(orderDir));
+        }
+
+        loadTime(page.txtDownLoadTime(), QStringLiteral("DownLoadTime"), QStringLiteral("03:00"));
+        if (!page.txtDownLoadTime()->text().isEmpty())
+            DispElaMsg(QStringLiteral("自動備份時間(BackupTime): ") +
+                       page.txtDownLoadTime()->text());
+        loadTime(page.txtSendTime(), QStringLiteral("SendTime"), QStringLiteral("05:00"));
+
+        live.Provider = readParam(QStringLiteral("DBProvider")).toUpper();
+        if (live.Provider.isEmpty()) {
+            live.Provider = QStringLiteral("POSTGRES");
+            writeParam(QStringLiteral("DBProvider"), live.Provider);
+        }
+        if (live.Provider == QStringLiteral("SQL"))
+            clickTo(page.optDBProvider(0), true);
+        else if (live.Provider == QStringLiteral("POSTGRES"))
+            clickTo(page.optDBProvider(1), true);
+
+        txtLastCheckTime.setText(readLastCheckTime());
+        live.LastCheckTime = txtLastCheckTime.text();
+    });
+}

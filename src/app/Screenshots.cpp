@@ -1,0 +1,57 @@
+#include "app/Screenshots.h"
+
+#include "app/fmKestrun.h"
+#include "common/Paths.h"
+#include "common/Process.h"
+#include "dialogs/frmANumKey.h"
+#include "dialogs/frmMsg.h"
+#include "dialogs/frmNumKey.h"
+#include "dialogs/frmSure.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTabWidget>
+#include <QTimer>
+
+namespace {
+
+void save(QWidget& widget, const QString& folder, const QString& name) {
+    widget.adjustSize();
+    widget.grab().save(joinPath(folder, name + QStringLiteral(".png")));
+}
+
+// Saves the modal window that the next call opens, then closes it.
+void saveNextModal(const QString& folder, const QString& name) {
+    QTimer::singleShot(400, [folder, name] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            modal->grab().save(joinPath(folder, name + QStringLiteral(".png")));
+            modal->close();
+        }
+    });
+}
+
+} // namespace
+
+QString screenshotFolder() {
+    return qEnvironmentVariable("KESTRUN_SCREENSHOTS");
+}
+
+void takeScreenshots(fmKestrun& window, const QString& folder) {
+    QDir().mkpath(folder);
+    window.showNormal();
+    QTabWidget* tabs = window.tabPage();
+    for (int i = 0; i < tabs->count(); ++i) {
+        tabs->setCurrentIndex(i);
+        letEventsRun();
+        window.grab().save(joinPath(folder, QStringLiteral("page%1.png").arg(i + 1)));
+    }
+    tabs->setCurrentIndex(0);
+    save(frmNumKey::instance(), folder, QStringLiteral("frmNumKey"));
+    save(frmANumKey::instance(), folder, QStringLiteral("frmANumKey"));
+    saveNextModal(folder, QStringLiteral("frmMsg"));
+    frmMsg::ShowMsg(QStringLiteral("找不到您所設定的資料夾"), 10);
+    saveNextModal(folder, QStringLiteral("frmSure"));
+    frmSure::SHOWMSG(QStringLiteral("請先暫停服務"), QStringLiteral("訊息視窗"),
+                     QStringLiteral("Y"));
+    QCoreApplication::quit();
+}

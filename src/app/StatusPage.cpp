@@ -1,0 +1,90 @@
+#include "app/StatusPage.h"
+
+#include "dialogs/Grid.h"
+#include "dialogs/Indicator.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+StatusPage::StatusPage(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("pageStatus"));
+    m_txtCheckTime = new QLineEdit(this);
+    m_txtCheckTime->setObjectName(QStringLiteral("txtCheckTime"));
+    m_txtLastCheckTime = new QLineEdit(this);
+    m_txtLastCheckTime->setObjectName(QStringLiteral("txtLastCheckTime"));
+    for (QLineEdit* field : {m_txtCheckTime, m_txtLastCheckTime})
+        field->setReadOnly(true);
+
+    // Buttons whose work arrives later stay off until then.
+    m_cmdStart = addButton(QStringLiteral("cmdStart"), QStringLiteral("啟動服務"));
+    m_cmdStop = addButton(QStringLiteral("cmdStop"), QStringLiteral("暫停服務"));
+    m_cmdStop->hide();
+    m_cmdClear = addButton(QStringLiteral("cmdClear"), QStringLiteral("清除"));
+    m_cmdClear->setEnabled(true);
+    QPushButton* cmdViewLog = addButton(QStringLiteral("cmdViewLog"), QStringLiteral("檢視LOG"));
+    QPushButton* cmdImportItem =
+        addButton(QStringLiteral("cmdImportItem"), QStringLiteral("匯入單品代碼"));
+    QPushButton* cmdExportData =
+        addButton(QStringLiteral("cmdExportData"), QStringLiteral("重轉指定日期的資料"));
+    m_chkExportPO = new QCheckBox(QStringLiteral("只轉出訂單資料(重轉)"), this);
+    m_chkExportPO->setObjectName(QStringLiteral("chkExportPO"));
+
+    m_shpGo = new Indicator(Qt::green, this);
+    m_shpGo->setObjectName(QStringLiteral("shpGo"));
+    m_shpWait = new Indicator(Qt::yellow, this);
+    m_shpWait->setObjectName(QStringLiteral("shpWait"));
+    m_shpError = new Indicator(Qt::red, this);
+    m_shpError->setObjectName(QStringLiteral("shpError"));
+    m_shpGo->hide();
+    m_shpWait->hide();
+
+    m_fgSysLog = new Grid(this);
+    m_fgSysLog->setObjectName(QStringLiteral("fgSysLog"));
+    m_fgSysLog->setHeaderFormat(QStringLiteral("時間|類型|訊息"));
+
+    auto* times = new QGridLayout();
+    times->addWidget(new QLabel(QStringLiteral("本次資料傳送時間"), this), 0, 0);
+    times->addWidget(m_txtCheckTime, 0, 1);
+    times->addWidget(new QLabel(QStringLiteral("上次資料傳送時間"), this), 1, 0);
+    times->addWidget(m_txtLastCheckTime, 1, 1);
+    times->setColumnStretch(1, 1);
+
+    auto* lamps = new QHBoxLayout();
+    lamps->addWidget(m_shpGo);
+    lamps->addWidget(m_shpWait);
+    lamps->addWidget(m_shpError);
+
+    auto* service = new QHBoxLayout();
+    service->addLayout(times, 1);
+    service->addSpacing(12);
+    service->addWidget(m_cmdStart);
+    service->addWidget(m_cmdStop);
+    service->addWidget(m_cmdClear);
+    service->addLayout(lamps);
+
+    auto* tools = new QHBoxLayout();
+    tools->addWidget(cmdViewLog);
+    tools->addWidget(cmdImportItem);
+    tools->addWidget(cmdExportData);
+    tools->addWidget(m_chkExportPO);
+    tools->addStretch(1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->setSpacing(4);
+    layout->addLayout(service);
+    layout->addLayout(tools);
+    layout->addWidget(m_fgSysLog, 1);
+}
+
+QPushButton* StatusPage::addButton(const QString& name, const QString& caption) {
+    auto* button = new QPushButton(caption, this);
+    button->setObjectName(name);
+    button->setEnabled(false);
+    return button;
+}

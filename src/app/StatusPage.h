@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QWidget>
+
+class Grid;
+class Indicator;
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+
+// The page "系統狀態": the run times, the service buttons and lamps, the operator's tools
+// and the operator log fgSysLog in its lower part.
+class StatusPage : public QWidget {
+    Q_OBJECT
+  public:
+    explicit StatusPage(QWidget* parent = nullptr);
+
+    QLineEdit* txtCheckTime() const { return m_txtCheckTime; }
+    QLineEdit* txtLastCheckTime() const { return m_txtLastCheckTime; }
+    QPushButton* cmdStart() const { return m_cmdStart; }
+    QPushButton* cmdStop() const { return m_cmdStop; }
+    QPushButton* cmdClear() const { return m_cmdClear; }
+    Indicator* shpGo() const { return m_shpGo; }
+    Indicator* shpWait() const { return m_shpWait; }
+    Indicator* shpError() const { return m_shpError; }
+    QCheckBox* chkExportPO() const { return m_chkExportPO; }
+    Grid* fgSysLog() const { return m_fgSysLog; }
+
+  private:
+    QPushButton* addButton(const QString& name, const QString& caption);
+
+    QLineEdit* m_txtCheckTime;
+    QLineEdit* m_txtLastCheckTime;
+    QPushButton* m_cmdStart;
+    QPushButton* m_cmdStop;
+    QPushButton* m_cmdClear;
+    Indicator* m_shpGo;
+    Indicator* m_shpWait;
+    Indicator* m_shpError;
+    QCheckBox* m_chkExportPO;
+    Grid* m_fgSysLog;
+};

@@ -1,0 +1,56 @@
+#include "app/WindowOperatorLog.h"
+
+#include "common/Failure.h"
+#include "common/Logs.h"
+#include "common/Process.h"
+#include "dialogs/Beep.h"
+#include "dialogs/ElasticPanel.h"
+#include "dialogs/Grid.h"
+
+#include <QDateTime>
+
+namespace {
+// Rows kept in view below the top visible row when the log scrolls to its newest entry.
+constexpr int kRowsInView = 10;
+} // namespace
+
+WindowOperatorLog::WindowOperatorLog(Grid* fgSysLog, ElasticPanel* elaMsg)
+    : m_fgSysLog(fgSysLog), m_elaMsg(elaMsg) {}
+
+void WindowOperatorLog::prepare() {
+    Grid* grid = m_fgSysLog;
+    grid->setHeaderRows(1);
+    grid->setHeaderFormat(QStringLiteral("時間|類型|訊息"));
+    for (int c = 0; c < 3; ++c) {
+        grid->setHeaderAlignment(c, Grid::AlignCenter);
+        grid->setColumnAlignment(c, c == 0 ? Grid::AlignCenter : Grid::AlignLeft);
+    }
+    grid->fitColumns(0, 2);
+    m_limit = 1000;
+}
+
+void WindowOperatorLog::writeFGLog(const QString& type, const QString& message) {
+    trapFailure(QStringLiteral("WriteFGLog"), Record::Log, [&] {
+        Grid* grid = m_fgSysLog;
+        if (grid->rows() > m_limit)
+            grid->removeGridRow(1);
+        const QString time =
+            QDateTime::currentDateTime().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
+        grid->appendRow(time + QLatin1Char('\t') + type + QLatin1Char('\t') + message);
+        grid->fitColumns(0, grid->cols() - 1);
+        grid->setTopVisibleRow(grid->rows() > kRowsInView ? grid->rows() - kRowsInView : 1);
+        WriteLog(message);
+    });
+}
+
+void WindowOperatorLog::dispElaMsg(const QString& text) {
+    trapFailure(QStringLiteral("DispElaMsg"), Record::Report, [&] {
+        m_elaMsg->setText(text);
+        m_elaMsg->setFillLevel(100);
+        letEventsRun();
+        Beep();
+        Beep();
+        WaitSeconds(0.2f);
+        m_elaMsg->setFillLevel(0);
+    });
+}

@@ -1,0 +1,125 @@
+#include "common/OperatorLog.h"
+#include "AppTestSupport.h"
+#include "app/StatusPage.h"
+#include "app/WindowOperatorLog.h"
+#include "app/fmKestrun.h"
+#include "common/Cp950.h"
+#include "common/Globals.h"
+#include "dialogs/Beep.h"
+#include "dialogs/ElasticPanel.h"
+#include "dialogs/Grid.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The window as the operator sees it after start: shown, prepared.
+struct OpenWindow {
+    ProgramFolder folder;
+    fmKestrun window;
+    Grid* log;
+    OpenWindow() {
+        window.Form_Load();
+        window.showNormal();
+        window.resize(831, 528);
+        log = window.findChild<Grid*>("fgSysLog");
+        log->setRows(1);
+    }
+};
+
+bool rowInView(Grid* grid, int row) {
+    const QRect cell = grid->visualRect(grid->model()->index(row - grid->headerRows(), 0));
+    return cell.isValid() && grid->viewport()->rect().contains(cell);
+}
+
+TEST(OperatorLog, KeepsTheLatestThousandEntriesWithTheNewestInView) {
+    OpenWindow open;
+    for (int i = 1; i <= 1001; ++i)
+        WriteFGLog(QStringLiteral("資料轉出"), QStringLiteral("entry %1").arg(i));
+    Grid* log = open.log;
+    EXPECT_EQ(log->rows(), 1001);
+    EXPECT_EQ(log->cellText(1, 2), QStringLiteral("entry 2"));
+    EXPECT_EQ(log->cellText(1000, 2), QStringLiteral("entry 1001"));
+    EXPECT_EQ(log->cellText(1000, 1), QStringLiteral("資料轉出"));
+    // Row count - 10 goes to the top, or as near as the scroll range allows.
+    EXPECT_GT(log->topVisibleRow(), 900);
+    EXPECT_LE(log->topVisibleRow(), 991);
+    EXPECT_TRUE(rowInView(log, 1000));
+    EXPECT_FALSE(rowInView(log, 1));
+
+    WriteFGLog(QStringLiteral("系統"), QStringLiteral("entry 1002"));
+    EXPECT_EQ(log->rows(), 1001);
+    EXPECT_EQ(log->cellText(1, 2), QStringLiteral("entry 3"));
+    EXPECT_TRUE(rowInView(log, 1000));
+}
+
+TEST(OperatorLog, EntryHasItsTimeAndTypeOnScreenAndOnlyTheMessageInTheTextLog) {
+    OpenWindow open;
+    writeBytes(globals().LogFile, QByteArray());
+    WriteFGLog(QStringLiteral("START"), QStringLiteral("服務已啟動"));
+    Grid* log = open.log;
+    ASSERT_EQ(log->rows(), 2);
+    const QDateTime written =
+        QDateTime::fromString(log->cellText(1, 0), QStringLiteral("yyyy/MM/dd HH:mm:ss"));
+    EXPECT_TRUE(written.isValid()) << log->cellText(1, 0).toStdString();
+    EXPECT_LE(qAbs(written.secsTo(QDateTime::currentDateTime())), 2);
+    EXPECT_EQ(log->cellText(1, 1), QStringLiteral("START"));
+    EXPECT_EQ(log->cellText(0, 0), QStringLiteral("時間"));
+    EXPECT_EQ(log->cellText(0, 2), QStringLiteral("訊息"));
+    const QString text = fromCp950(readBytes(globals().LogFile));
+    EXPECT_TRUE(QRegularExpression(
+                    QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d => 服務已啟動\r\n$"))
+                    .match(text)
+                    .hasMatch())
+        << text.toStdString();
+}
+
+TEST(OperatorLog, ClearEmptiesTheScreenButNotTheTextLog) {
+    OpenWindow open;
+    WriteFGLog(QStringLiteral("系統"), QStringLiteral("one"));
+    WriteFGLog(QStringLiteral("系統"), QStringLiteral("two"));
+    const QByteArray before = readBytes(globals().LogFile);
+    QTest::mouseClick(open.window.findChild<QPushButton*>("cmdClear"), Qt::LeftButton);
+    EXPECT_EQ(open.log->rows(), 1);
+    EXPECT_EQ(open.log->cellText(0, 1), QStringLiteral("類型"));
+    EXPECT_EQ(readBytes(globals().LogFile), before);
+    EXPECT_TRUE(before.contains("two"));
+}
+
+TEST(StatusLine, FlashesWithTwoBeepsAndAClickClearsIt) {
+    OpenWindow open;
+    ElasticPanel* line = open.window.findChild<ElasticPanel*>("elaMsg");
+    int fillDuring = -1;
+    // Due at once: it runs while the status line lets pending events run.
+    QTimer::singleShot(0, [&] { fillDuring = line->fillLevel(); });
+    const int beeps = beepCount();
+    QElapsedTimer clock;
+    clock.start();
+    DispElaMsg(QStringLiteral("設定完成"));
+    EXPECT_GE(clock.elapsed(), 200);
+    EXPECT_EQ(beepCount() - beeps, 2);
+    EXPECT_EQ(line->text(), QStringLiteral("設定完成"));
+    EXPECT_EQ(fillDuring, 100);
+    EXPECT_EQ(line->fillLevel(), 0);
+    QTest::mouseClick(line, Qt::LeftButton);
+    EXPECT_EQ(line->text(), QString());
+}
+
+TEST(OperatorLog, WithoutTheWindowEntriesGoToTheTextLog) {
+    ProgramFolder folder;
+    {
+        // The window goes away; its grid must not be written to afterwards.
+        fmKestrun window;
+    }
+    WriteFGLog(QStringLiteral("系統"), QStringLiteral("after the window"));
+    EXPECT_TRUE(readBytes(globals().LogFile).contains("after the window"));
+}
+
+} // namespace
