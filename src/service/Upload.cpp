@@ -1,0 +1,90 @@
+#include "service/Upload.h"
+
+#include "common/Failure.h"
+#include "common/Globals.h"
+#include "common/Ini.h"
+#include "common/Logs.h"
+#include "common/OperatorLog.h"
+#include "common/Paths.h"
+#include "common/Process.h"
+#include "db/Database.h"
+#include "db/Dialect.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+const QString kSection = QStringLiteral("Param");
+const QString kLogType = QStringLiteral("傳送資料");
+const QString kAction = QStringLiteral("傳送檔案");
+
+// Puts the archive that arrived into the done folder, replacing an older one of its name.
+void moveToDone(const QString& localPath, const QString& target) {
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    if (QFileInfo::exists(target) && !QFile::remove(target))
+        throw Failure(70, QStringLiteral("Permission denied: ") + target);
+    if (!QFile::rename(localPath, target))
+        throw Failure(75, QStringLiteral("Path/File access error: ") + localPath);
+}
+
+} // namespace
+
+void SendFile(const QString& sourceFolder, const QString& pattern, const QString& doneFolder) {
+    trapFailure(QStringLiteral("SendFile"), Record::Report, [&] {
+        const QString source = AddPathSep(sourceFolder, nativeSep());
+        if (!DirExists(source)) {
+            WriteLog(QStringLiteral("找不到上傳檔案所在的目錄:") + sourceFolder);
+            return;
+        }
+        const QString ini = globals().IniFile;
+        const QString host = ReadIni(ini, kSection, QStringLiteral("FTPRoot"));
+        const QString user = ReadIni(ini, kSection, QStringLiteral("LoginUser"));
+        const QString password = ReadIni(ini, kSection, QStringLiteral("LoginPWD"));
+        const QString remoteDir = ReadIni(ini, kSection, QStringLiteral("RemoteDir"));
+        if (host.isEmpty()) {
+            WriteLog(QStringLiteral("未設定FTP主機IP"));
+            return;
+        }
+        const QStringList names = QDir(source).entryList({pattern}, QDir::Files, QDir::Unsorted);
+        for (const QString& name : names) {
+            const QString localPath = source + name;
+            if (QFileInfo(localPath).size() == 0)
+                continue;
+            QString message;
+            if (FTP_SendData(localPath, name, host, user, password, remoteDir, message, false)) {
+                moveToDone(localPath, AddPathSep(doneFolder, nativeSep()) + name);
+                const QString done = QStringLiteral("傳送檔案成功，檔名:") + name;
+                WriteFGLog(kLogType, done);
+                WriteAPLog(executableName(), kAction, done, localPath);
+            } else {
+                const QString failed = QStringLiteral("傳送檔案失敗，檔名:") + name;
+                WriteLog(failed);
+                WriteFGLog(kLogType, failed);
+                WriteAPLog(executableName(), kAction, failed, localPath);
+            }
+            letEventsRun();
+        }
+    });
+}
+
+void WriteAPLog(const QString& progID, const QString& actionID, const QString& message,
+                const QString& remark) {
+    trapFailure(QStringLiteral("WriteAPLog"), Record::Log, [&] {
+        const QString comma = QStringLiteral(", ");
+        QString sql = QStringLiteral("INSERT INTO xxAPLOG ( ") + QStringLiteral(" UserID, ") +
+                      QStringLiteral(" LoginWS, ") + QStringLiteral(" ProgID, ") +
+                      QStringLiteral(" ActionID, ") + QStringLiteral(" LogMsg, ");
+        if (!remark.isEmpty())
+            sql += QStringLiteral(" Remark, ");
+        sql += QStringLiteral(" FileDate ") + QStringLiteral(" ) VALUES ( ");
+        sql += SqlQuote(globals().UserID) + comma + SqlQuote(globals().ComputerName.left(20)) +
+               comma + SqlQuote(progID) + comma + SqlQuote(actionID) + comma + SqlQuote(message) +
+               comma;
+        if (!remark.isEmpty())
+            sql += SqlQuote(remark) + comma;
+        sql += dialect().NowFunc + QStringLiteral(") ");
+        headOffice().execute(sql);
+    });
+}

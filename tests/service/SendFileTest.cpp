@@ -1,0 +1,201 @@
+#include "FtpTestServer.h"
+#include "HeadOfficeTest.h"
+#include "UploadTestSupport.h"
+#include "common/Ini.h"
+#include "common/Paths.h"
+#include "db/DbTestSupport.h"
+#include "service/Upload.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTcpServer>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kSection = QStringLiteral("Param");
+
+class SendFileTest : public HeadOfficeTest {
+  protected:
+    void SetUp() override {
+        if (!ftpAvailable())
+            GTEST_SKIP() << "no FTP server: run through CTest, whose fixture ftp starts it";
+        HeadOfficeTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        pointIniAtFtp();
+        m_source = m_folder.file(QStringLiteral("SA"));
+        m_done = m_folder.file(QStringLiteral("LOG"));
+        QDir().mkpath(m_source);
+        QDir().mkpath(m_done);
+    }
+
+    QString archive(const QString& name) const { return joinPath(m_source, name); }
+    QString done(const QString& name) const { return joinPath(m_done, name); }
+    static QString arrived(const QString& name) { return joinPath(ftpUploadFolder(), name); }
+
+    QString apLogRow(const QString& message, const QString& name) const {
+        return QStringLiteral("O'Neil|WORKSTATION-01234567|") + executableName() +
+               QStringLiteral("|傳送檔案|") + message + QLatin1Char('|') + archive(name);
+    }
+
+    CollectingOperatorLog m_operatorLog;
+    QString m_source;
+    QString m_done;
+};
+
+TEST_F(SendFileTest, SentArchiveMovesToTheDoneFolderAndEmptyOrOtherFilesStay) {
+    const QString sent = uniqueName(QStringLiteral("240501050003"));
+    const QString empty = uniqueName(QStringLiteral("empty"));
+    const QString other = QStringLiteral("notes.txt");
+    writeBytes(archive(sent), binaryContent());
+    writeBytes(archive(empty), QByteArray());
+    writeBytes(archive(other), "not an archive");
+    writeBytes(done(sent), "an older archive of that name");
+
+    SendFile(m_source, QStringLiteral("*.zip"), m_done);
+
+    EXPECT_EQ(readBytes(arrived(sent)), binaryContent());
+    EXPECT_FALSE(QFile::exists(archive(sent)));
+    EXPECT_EQ(readBytes(done(sent)), binaryContent());
+    const QString message = QStringLiteral("傳送檔案成功，檔名:") + sent;
+    EXPECT_EQ(m_operatorLog.entries, QStringList{QStringLiteral("傳送資料|") + message});
+    EXPECT_EQ(apLog(), apLogRow(message, sent));
+
+    for (const QString& stays : {empty, other}) {
+        SCOPED_TRACE(stays.toStdString());
+        EXPECT_TRUE(QFile::exists(archive(stays)));
+        EXPECT_FALSE(QFile::exists(arrived(stays)));
+        EXPECT_FALSE(QFile::exists(done(stays)));
+    }
+    QFile::remove(arrived(sent));
+}
+
+TEST_F(SendFileTest, OneFailedArchiveDoesNotStopTheOthers) {
+    // The server cannot store an archive whose name a folder there already has.
+    const QString blocked = uniqueName(QStringLiteral("240501050006"));
+    const QString sent = uniqueName(QStringLiteral("240501050007"));
+    ASSERT_TRUE(QDir(ftpUploadFolder()).mkpath(blocked));
+    writeBytes(archive(blocked), "blocked archive");
+    writeBytes(archive(sent), "sent archive");
+
+    SendFile(m_source, QStringLiteral("*.zip"), m_done);
+    QDir(ftpUploadFolder()).rmdir(blocked);
+
+    EXPECT_EQ(readBytes(archive(blocked)), QByteArray("blocked archive"));
+    EXPECT_FALSE(QFile::exists(done(blocked)));
+    EXPECT_EQ(readBytes(arrived(sent)), QByteArray("sent archive"));
+    EXPECT_EQ(readBytes(done(sent)), QByteArray("sent archive"));
+    const QString failed = QStringLiteral("傳送檔案失敗，檔名:") + blocked;
+    const QString succeeded = QStringLiteral("傳送檔案成功，檔名:") + sent;
+    QStringList entries = m_operatorLog.entries;
+    entries.sort();
+    EXPECT_EQ(entries, (QStringList{QStringLiteral("傳送資料|") + failed,
+                                    QStringLiteral("傳送資料|") + succeeded}));
+    QStringList rows = apLog().split(QLatin1Char('\n'));
+    rows.sort();
+    EXPECT_EQ(rows, (QStringList{apLogRow(failed, blocked), apLogRow(succeeded, sent)}));
+    QFile::remove(arrived(sent));
+}
+
+TEST_F(SendFileTest, ArchiveThatCannotBeMovedStaysAndIsReported) {
+    const QString name = uniqueName(QStringLiteral("240501050008"));
+    writeBytes(archive(name), "sent archive");
+    ASSERT_TRUE(QDir(m_done).mkpath(name + QStringLiteral("/busy"))); // a folder in the way
+    CollectingWarningBox box;
+
+    SendFile(m_source, QStringLiteral("*.zip"), m_done);
+    QFile::remove(arrived(name));
+
+    EXPECT_EQ(readBytes(archive(name)), QByteArray("sent archive"));
+    ASSERT_EQ(box.shown.size(), 1);
+    EXPECT_TRUE(box.shown[0].contains(QStringLiteral("(SendFile)")));
+    EXPECT_TRUE(m_operatorLog.entries.isEmpty());
+}
+
+TEST_F(SendFileTest, FailedUploadKeepsTheArchiveAndRecordsTheFailure) {
+    QTcpServer silent; // accepts connections and never writes a byte
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    const ShortTimeouts timeouts(2, 2);
+    const QString password = ftpPassword();
+    struct Case {
+        const char* name;
+        QString key;
+        QString value;
+        QString stepMessage;
+    };
+    const Case cases[] = {
+        {"wrong password", QStringLiteral("LoginPWD"), password + QStringLiteral("x"),
+         QStringLiteral("無法登入FTP")},
+        {"missing receiving folder", QStringLiteral("RemoteDir"), QStringLiteral("nosuch"),
+         QStringLiteral("無法CD到上傳目錄:nosuch")},
+        {"empty receiving folder", QStringLiteral("RemoteDir"), QString(),
+         QStringLiteral("無法CD到上傳目錄:")},
+        {"server down", QStringLiteral("FTPRoot"),
+         QStringLiteral("127.0.0.1:") + QString::number(closedPort()),
+         QStringLiteral("無法登入FTP")},
+        {"server that never answers", QStringLiteral("FTPRoot"),
+         QStringLiteral("127.0.0.1:") + QString::number(silent.serverPort()),
+         QStringLiteral("無法登入FTP")},
+    };
+    const QString name = uniqueName(QStringLiteral("240501050004"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pointIniAtFtp();
+        WriteIni(globals().IniFile, kSection, c.key, c.value);
+        clearApLog();
+        QFile::remove(globals().LogFile);
+        QFile::remove(globals().ErrFile);
+        m_operatorLog.entries.clear();
+        writeBytes(archive(name), "archive that must not get lost");
+
+        SendFile(m_source, QStringLiteral("*.zip"), m_done);
+
+        const QString message = QStringLiteral("傳送檔案失敗，檔名:") + name;
+        EXPECT_EQ(readBytes(archive(name)), QByteArray("archive that must not get lost"));
+        EXPECT_FALSE(QFile::exists(done(name)));
+        EXPECT_FALSE(QFile::exists(arrived(name)));
+        EXPECT_TRUE(textLogEndsWith({c.stepMessage, message}));
+        EXPECT_EQ(m_operatorLog.entries, QStringList{QStringLiteral("傳送資料|") + message});
+        EXPECT_EQ(apLog(), apLogRow(message, name));
+        EXPECT_FALSE(logsHold(password));
+    }
+}
+
+TEST_F(SendFileTest, NoSourceFolderOrNoServerWritesOneLineAndNothingElse) {
+    struct Case {
+        const char* name;
+        std::function<void(QString&)> change; // gets the source folder
+        QString line;
+    };
+    const QString missing = m_folder.file(QStringLiteral("nosuch"));
+    const Case cases[] = {
+        {"no FTP server set",
+         [](QString&) { WriteIni(globals().IniFile, kSection, QStringLiteral("FTPRoot"), {}); },
+         QStringLiteral("未設定FTP主機IP")},
+        {"missing source folder", [&](QString& source) { source = missing; },
+         QStringLiteral("找不到上傳檔案所在的目錄:") + missing},
+    };
+    const QString name = uniqueName(QStringLiteral("240501050005"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pointIniAtFtp();
+        QFile::remove(globals().LogFile);
+        writeBytes(archive(name), "waiting archive");
+        QString source = m_source;
+        c.change(source);
+
+        SendFile(source, QStringLiteral("*.zip"), m_done);
+
+        EXPECT_TRUE(textLogEndsWith({c.line}));
+        EXPECT_EQ(readBytes(globals().LogFile).count("\r\n"), 1);
+        EXPECT_TRUE(m_operatorLog.entries.isEmpty());
+        EXPECT_EQ(apLog(), QString());
+        EXPECT_TRUE(QFile::exists(archive(name)));
+        EXPECT_FALSE(QFile::exists(arrived(name)));
+        EXPECT_FALSE(QFile::exists(done(name)));
+    }
+}
+
+} // namespace
