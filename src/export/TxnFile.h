@@ -9,7 +9,7 @@ class Connection;
 bool GenTxnFile(const QString& storeID, const QString& opDate, QString& compNo);
 
 // The ERP item code of a menu item by name; "0000" and an entry in the missing-item list
-// when it has none.
+// when it has none. A failing query throws Failure: it ends the export that asked.
 QString LookupItemCode(Connection& conn, const QString& itemName);
 
 // Captions of the four main pay types; caption4 is filled only when given.

@@ -1,0 +1,182 @@
+#include "export/ProductionFiles.h"
+
+#include "common/DateDisplay.h"
+#include "common/Process.h"
+#include "db/Database.h"
+#include "db/Dialect.h"
+#include "db/FieldText.h"
+#include "export/TxnContext.h"
+#include "export/TxnFile.h"
+#include "export/TxnFormat.h"
+
+namespace {
+
+const QString kBlank = QStringLiteral(" ");
+const QString kH = QStringLiteral("H");
+const QString kD = QStringLiteral("D");
+
+QString quantity(const Recordset& rs, const QString& column) {
+    return numberText(readNumber(rs.text(column)));
+}
+
+// S + "-" + D, the document number of a day's production report.
+QString dayDocument(const TxnContext& ctx) {
+    return ctx.storeNo + u'-' + ctx.dateText();
+}
+
+QString prodrptOfDay(const TxnContext& ctx, const QString& condition) {
+    return QStringLiteral("select * from prodrpt ") + QStringLiteral(" where proddate = ") +
+           ctx.sqlDate() + condition;
+}
+
+// One section of "POXC": its header (numbered by header) before the first row.
+void writeExchangeSection(const TxnContext& ctx, const QString& file, const QString& column,
+                          const QString& letter, const QString& kind, int& header) {
+    int line = 0;
+    Recordset rs = storeConnection().execute(
+        prodrptOfDay(ctx, QStringLiteral("   and ") + column + QStringLiteral(" <> 0 ")));
+    for (; !rs.atEnd(); rs.moveNext()) {
+        const QString code = LookupItemCode(headOffice(), rs.text(QStringLiteral("itemname")));
+        ++line;
+        if (line == 1) {
+            ++header;
+            writeRecord(file, kH,
+                        {ctx.storeNo, dayDocument(ctx) + QString::number(header) + letter,
+                         ctx.dateText(), kind});
+        }
+        writeRecord(file, kD, {QString::number(line), code, QString(), quantity(rs, column)});
+        letEventsRun();
+    }
+}
+
+// One section of product documents: a header each time ProdID changes; lines numbered
+// through the whole section.
+void writeProductSection(const TxnContext& ctx, const QString& file, const QString& typeCondition,
+                         bool transfer, int& header) {
+    Recordset rs = storeConnection().execute(QStringLiteral("select * from prodI ") +
+                                             QStringLiteral(" where opdate = ") + ctx.sqlDate() +
+                                             typeCondition);
+    int line = 0;
+    QString lastProdID;
+    for (; !rs.atEnd(); rs.moveNext()) {
+        const QString code = LookupItemCode(headOffice(), rs.text(QStringLiteral("itemname")));
+        const QString prodID = rs.text(QStringLiteral("ProdID"));
+        if (prodID != lastProdID) {
+            ++header;
+            lastProdID = prodID;
+            const QString document = ctx.storeNo + u'-' + prodID + u'-' + twoDigits(header);
+            if (transfer) {
+                QString counterpart;
+                if (!getCodeDscp(QStringLiteral("StoreNo"), rs.text(QStringLiteral("Remark")),
+                                 counterpart))
+                    counterpart.clear();
+                writeRecord(file, kH,
+                            {ctx.storeNo, counterpart, document + u'I', ctx.dateText(), QString()});
+            } else {
+                writeRecord(file, kH,
+                            {ctx.storeNo, document, ctx.dateText(), ctx.dateText(), QString()});
+            }
+        }
+        ++line;
+        writeRecord(file, kD,
+                    {QString::number(line), code, QString(), quantity(rs, QStringLiteral("Qty"))});
+        letEventsRun();
+    }
+}
+
+} // namespace
+
+void writeStoreOrderFile(const TxnContext& ctx) {
+    const QString file = ctx.fileOf(QStringLiteral("PORQ"));
+    Recordset rs = headOffice().execute(
+        QStringLiteral("Select * from po_i ") + QStringLiteral(" where storeid = ") +
+        SqlQuote(ctx.storeID) + QStringLiteral(" and ordertype = '1' ") +
+        QStringLiteral(" and orderdate = ") + ctx.sqlDate() + QStringLiteral(" order by listno "));
+    int line = 0;
+    for (; !rs.atEnd(); rs.moveNext()) {
+        const QString code = LookupItemCode(headOffice(), rs.text(QStringLiteral("itemname")));
+        ++line;
+        if (line == 1) {
+            // The ERP knows the store by its number, also inside the order number.
+            QString orderNo = rs.text(QStringLiteral("orderno"));
+            if (!ctx.storeID.isEmpty())
+                orderNo.replace(ctx.storeID, ctx.storeNo, Qt::CaseSensitive);
+            writeRecord(file, kH,
+                        {ctx.storeNo, orderNo,
+                         dateDigits(parseDateText(rs.text(QStringLiteral("orderdate")))),
+                         dateDigits(parseDateText(rs.text(QStringLiteral("ShipDAte"))))});
+        }
+        writeRecord(file, kD,
+                    {QString::number(line), code, kBlank, quantity(rs, QStringLiteral("Qty"))});
+        letEventsRun();
+    }
+}
+
+void writeProductionCountFile(const TxnContext& ctx) {
+    const QString file = ctx.fileOf(QStringLiteral("POKF"));
+    Recordset rs = headOffice().execute(
+        prodrptOfDay(ctx, QStringLiteral("   and storeid = ") + SqlQuote(ctx.storeID)));
+    if (!rs.atEnd())
+        writeRecord(file, kH, {ctx.storeNo, dayDocument(ctx), ctx.dateText(), kBlank});
+    int line = 0;
+    for (; !rs.atEnd(); rs.moveNext()) {
+        const QString code = LookupItemCode(headOffice(), rs.text(QStringLiteral("itemname")));
+        if (readNumber(rs.text(QStringLiteral("PCQty"))) != 0) {
+            ++line;
+            writeRecord(
+                file, kD,
+                {QString::number(line), code, kBlank, quantity(rs, QStringLiteral("PCQty"))});
+        }
+        letEventsRun();
+    }
+}
+
+void writeIssueAndReturnFiles(const TxnContext& ctx) {
+    const QString issueFile = ctx.fileOf(QStringLiteral("POIS"));
+    const QString returnFile = ctx.fileOf(QStringLiteral("PORT"));
+    Recordset rs = storeConnection().execute(
+        prodrptOfDay(ctx, QStringLiteral("  and ( odqty <> 0 or outqty <> 0 )")));
+    int issueLine = 0;
+    int returnLine = 0;
+    for (; !rs.atEnd(); rs.moveNext()) {
+        const QString code = LookupItemCode(headOffice(), rs.text(QStringLiteral("itemname")));
+        const double issued = readNumber(rs.text(QStringLiteral("ODqty")));
+        const double returned = readNumber(rs.text(QStringLiteral("outqty")));
+        if (issued != 0) {
+            if (++issueLine == 1)
+                writeRecord(issueFile, kH,
+                            {ctx.storeNo, dayDocument(ctx), ctx.dateText(), QString()});
+            writeRecord(issueFile, kD,
+                        {QString::number(issueLine), code, QString(), numberText(issued), QString(),
+                         QString()});
+        }
+        if (returned != 0) {
+            if (++returnLine == 1)
+                writeRecord(returnFile, kH,
+                            {ctx.storeNo, dayDocument(ctx), ctx.dateText(), QString(), QString()});
+            writeRecord(returnFile, kD,
+                        {QString::number(returnLine), code, QString(), numberText(returned),
+                         QString(), QString()});
+        }
+        letEventsRun();
+    }
+}
+
+void writeExchangeFile(const TxnContext& ctx) {
+    const QString file = ctx.fileOf(QStringLiteral("POXC"));
+    int header = 0;
+    writeExchangeSection(ctx, file, QStringLiteral("TQTy"), QStringLiteral("T"),
+                         QStringLiteral("1"), header);
+    writeExchangeSection(ctx, file, QStringLiteral("GQTy"), QStringLiteral("G"),
+                         QStringLiteral("2"), header);
+}
+
+void writeProductFiles(const TxnContext& ctx) {
+    // One header counter runs through both POIO sections and the POKW section.
+    int header = 0;
+    const QString transferFile = ctx.fileOf(QStringLiteral("POIO"));
+    writeProductSection(ctx, transferFile, QStringLiteral("  and pricetype = '2' "), true, header);
+    writeProductSection(ctx, transferFile, QStringLiteral("  and pricetype = '3' "), true, header);
+    writeProductSection(ctx, ctx.fileOf(QStringLiteral("POKW")),
+                        QStringLiteral("  and pricetype = '1' "), false, header);
+}

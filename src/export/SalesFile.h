@@ -1,0 +1,7 @@
+#pragma once
+
+struct TxnContext;
+
+// The sales file ("TX"): one header per check of the business date, its item lines and its
+// discount line. Runs on the store connection; a failing query throws Failure.
+void writeSalesFile(const TxnContext& ctx);

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "db/Dialect.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+
+// What the file writers of one store and business date share.
+struct TxnContext {
+    QString storeID;
+    QDate opDate;
+    QString storeNo;
+    QString folder;       // output folder, ending in the separator
+    QString doDetail;     // "Y" keeps sales lines with a negative price
+    QString priceDCode;   // item code of a negative price-type-D sales line
+    QString discountCode; // item code of a discount without a code of its own
+
+    // prefix + store number + "YYMMDD" + "01.txt" in the output folder.
+    QString fileOf(const QString& prefix) const {
+        return folder + prefix + storeNo + opDate.toString(QStringLiteral("yyMMdd")) +
+               QStringLiteral("01.txt");
+    }
+    // The business date as the records write it, "YYYYMMDD".
+    QString dateText() const { return opDate.toString(QStringLiteral("yyyyMMdd")); }
+    // The business date as an SQL date literal of the dialect.
+    QString sqlDate() const { return QuotDate(QDateTime(opDate, QTime(0, 0))); }
+};

@@ -1,0 +1,59 @@
+#include "export/TxnFormat.h"
+
+#include "common/TextFile.h"
+
+#include <cmath>
+
+double readNumber(const QString& text) {
+    // The longest leading part that reads as a decimal number: sign, digits, point, digits,
+    // exponent. Anything after it is ignored, as the POS columns sometimes carry units.
+    const qsizetype n = text.size();
+    auto digitsFrom = [&](qsizetype& i) {
+        const qsizetype start = i;
+        while (i < n && text.at(i) >= u'0' && text.at(i) <= u'9')
+            ++i;
+        return i - start;
+    };
+    auto signFrom = [&](qsizetype& i) {
+        if (i < n && (text.at(i) == u'-' || text.at(i) == u'+'))
+            ++i;
+    };
+    qsizetype i = 0;
+    while (i < n && text.at(i).isSpace())
+        ++i;
+    const qsizetype start = i;
+    signFrom(i);
+    qsizetype digits = digitsFrom(i);
+    if (i < n && text.at(i) == u'.') {
+        ++i;
+        digits += digitsFrom(i);
+    }
+    if (digits == 0)
+        return 0;
+    qsizetype end = i;
+    if (i < n && (text.at(i) == u'e' || text.at(i) == u'E')) {
+        qsizetype j = i + 1;
+        signFrom(j);
+        if (digitsFrom(j) > 0)
+            end = j;
+    }
+    bool ok = false;
+    const double value = text.mid(start, end - start).toDouble(&ok);
+    return ok && std::isfinite(value) ? value : 0;
+}
+
+QString dateDigits(const QDate& date) {
+    return date.isValid() ? date.toString(QStringLiteral("yyyyMMdd")) : QString();
+}
+
+QString twoDigits(int number) {
+    return QStringLiteral("%1").arg(number, 2, 10, QLatin1Char('0'));
+}
+
+QString recordText(const QString& kind, const QStringList& fields) {
+    return kind + QStringLiteral("||") + fields.join(QStringLiteral("||"));
+}
+
+void writeRecord(const QString& file, const QString& kind, const QStringList& fields) {
+    WriteTEXT(recordText(kind, fields), file);
+}

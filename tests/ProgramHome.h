@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFile>
+#include <QStandardPaths>
+#include <QString>
+
+// Points programFolder() at folder for the life of the object.
+class ProgramHome {
+  public:
+    explicit ProgramHome(const QString& folder) : m_old(qgetenv("KESTRUN_HOME")) {
+        qputenv("KESTRUN_HOME", folder.toLocal8Bit());
+    }
+    ~ProgramHome() {
+        if (m_old.isEmpty())
+            qunsetenv("KESTRUN_HOME");
+        else
+            qputenv("KESTRUN_HOME", m_old);
+    }
+    ProgramHome(const ProgramHome&) = delete;
+    ProgramHome& operator=(const ProgramHome&) = delete;
+
+  private:
+    QByteArray m_old;
+};
+
+// The system's 7za; empty when it is not installed.
+inline QString systemZipTool() {
+    return QStandardPaths::findExecutable(QStringLiteral("7za"));
+}
+
+// Places a link to the system's 7za in folder, as the build does beside the executable.
+inline bool linkZipTool(const QString& folder) {
+    const QString tool = systemZipTool();
+    return !tool.isEmpty() && QFile::link(tool, folder + QStringLiteral("/7za"));
+}

@@ -1,0 +1,121 @@
+#include "service/Packing.h"
+#include "ProgramHome.h"
+#include "TestSupport.h"
+#include "common/Cp950.h"
+#include "common/Globals.h"
+
+#include <QDir>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The names stored in archive, read back with the real 7za.
+QStringList archiveEntries(const QString& archive) {
+    QProcess p;
+    p.start(systemZipTool(), {QStringLiteral("l"), QStringLiteral("-slt"), archive});
+    p.waitForFinished(30000);
+    QStringList names;
+    for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split(u'\n'))
+        if (line.startsWith(QStringLiteral("Path = ")) &&
+            line.trimmed() != QStringLiteral("Path = ") + archive)
+            names.append(line.mid(7).trimmed());
+    names.sort();
+    return names;
+}
+
+// The bytes of one stored file, extracted to standard output.
+QByteArray archivedBytes(const QString& archive, const QString& name) {
+    QProcess p;
+    p.start(systemZipTool(), {QStringLiteral("e"), QStringLiteral("-so"), archive, name});
+    p.waitForFinished(30000);
+    return p.readAllStandardOutput();
+}
+
+class PackingTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (systemZipTool().isEmpty())
+            GTEST_SKIP() << "7za is not installed";
+        ASSERT_TRUE(linkZipTool(folder.path()));
+        data = folder.file(QStringLiteral("data dir;$(touch x)"));
+        ASSERT_TRUE(QDir().mkpath(data));
+        setBatchName(QDateTime(QDate(2024, 5, 1), QTime(5, 0, 3)));
+    }
+    QString textFile(const QString& name, const QByteArray& bytes) {
+        const QString path = data + u'/' + name;
+        writeBytes(path, bytes);
+        return path;
+    }
+    ScratchFolder folder;
+    ProgramHome home{folder.path()};
+    QString data;
+};
+
+TEST(BatchName, IsTheRunStartAsYYMMDDHHmmSS) {
+    setBatchName(QDateTime(QDate(2024, 5, 1), QTime(5, 0, 3)));
+    EXPECT_EQ(batchName(), QStringLiteral("240501050003.zip"));
+    setBatchName(QDateTime(QDate(2031, 12, 9), QTime(23, 59, 58)));
+    EXPECT_EQ(batchName(), QStringLiteral("311209235958.zip"));
+}
+
+TEST_F(PackingTest, FilesOfOneRunShareTheArchiveOfTheirType) {
+    const QByteArray tx1 = toCp950(QStringLiteral("H||S1||雞腿飯\r\n"));
+    const QString a = textFile(QStringLiteral("TXS124050301.txt"), tx1);
+    const QString b = textFile(QStringLiteral("TXS224050301.txt"), "H||S2\r\n");
+    const QString c = textFile(QStringLiteral("POISS124050301.txt"), "H||S1\r\n");
+    MoveFile(a, QStringLiteral("SA"));
+    MoveFile(b, QStringLiteral("SA"));
+    MoveFile(c, QStringLiteral("IS"));
+
+    const QString sa = data + QStringLiteral("/SA/240501050003.zip");
+    EXPECT_EQ(archiveEntries(sa), QStringList({QStringLiteral("TXS124050301.txt"),
+                                               QStringLiteral("TXS224050301.txt")}));
+    EXPECT_EQ(archivedBytes(sa, QStringLiteral("TXS124050301.txt")), tx1);
+    EXPECT_EQ(archiveEntries(data + QStringLiteral("/IS/240501050003.zip")),
+              QStringList({QStringLiteral("POISS124050301.txt")}));
+    EXPECT_FALSE(QFile::exists(a));
+    EXPECT_FALSE(QFile::exists(b));
+    EXPECT_FALSE(QFile::exists(c));
+    EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("x"))));
+    EXPECT_TRUE(fromCp950(readBytes(globals().LogFile))
+                    .contains(a + QStringLiteral("壓縮為") + data +
+                              QStringLiteral("/SA/240501050003.zip完成")));
+
+    // A later run packs into an archive of its own.
+    setBatchName(QDateTime(QDate(2024, 5, 2), QTime(5, 0, 0)));
+    MoveFile(textFile(QStringLiteral("TXS124050401.txt"), "H\r\n"), QStringLiteral("SA"));
+    EXPECT_EQ(archiveEntries(data + QStringLiteral("/SA/240502050000.zip")),
+              QStringList({QStringLiteral("TXS124050401.txt")}));
+    EXPECT_EQ(archiveEntries(sa).size(), 2);
+}
+
+TEST_F(PackingTest, MissingFileIsSkipped) {
+    MoveFile(data + QStringLiteral("/TXS124050301.txt"), QStringLiteral("SA"));
+    EXPECT_FALSE(QFile::exists(data + QStringLiteral("/SA")));
+    EXPECT_FALSE(QFile::exists(globals().ErrFile));
+}
+
+TEST_F(PackingTest, WithoutTheToolNothingIsDeleted) {
+    ASSERT_TRUE(QFile::remove(folder.file(QStringLiteral("7za"))));
+    const QString a = textFile(QStringLiteral("TXS124050301.txt"), "H\r\n");
+    MoveFile(a, QStringLiteral("SA"));
+    EXPECT_TRUE(QFile::exists(a));
+    EXPECT_FALSE(QFile::exists(data + QStringLiteral("/SA/240501050003.zip")));
+    EXPECT_TRUE(
+        fromCp950(readBytes(globals().LogFile))
+            .contains(QStringLiteral("沒找到壓縮工具程式:") + folder.file(QStringLiteral("7za"))));
+    EXPECT_FALSE(mdb2Zip(a, data + QStringLiteral("/x.zip")));
+}
+
+TEST_F(PackingTest, FailedArchiveStepKeepsTheFile) {
+    // A folder where the archive should be: the tool cannot write it.
+    ASSERT_TRUE(QDir().mkpath(data + QStringLiteral("/SA/240501050003.zip")));
+    const QString a = textFile(QStringLiteral("TXS124050301.txt"), "H\r\n");
+    EXPECT_FALSE(mdb2Zip(a, data + QStringLiteral("/SA/240501050003.zip")));
+    MoveFile(a, QStringLiteral("SA"));
+    EXPECT_TRUE(QFile::exists(a));
+    EXPECT_TRUE(fromCp950(readBytes(globals().ErrFile)).contains(QStringLiteral("(mdb2Zip)")));
+}
+
+} // namespace
