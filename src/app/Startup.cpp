@@ -15,10 +15,8 @@
 #include <QLockFile>
 #include <QTimer>
 
-namespace {
-
 // One lock per program folder, kept outside it so that a read-only install still works.
-QString lockPath(const QString& folder) {
+QString singleCopyLockPath(const QString& folder) {
     const QByteArray key =
         QCryptographicHash::hash(QDir(folder).canonicalPath().toUtf8(), QCryptographicHash::Sha1)
             .toHex()
@@ -27,7 +25,18 @@ QString lockPath(const QString& folder) {
                                           QString::fromLatin1(key) + QStringLiteral(".lock"));
 }
 
-} // namespace
+bool prepareProgramFolder(const QString& folder) {
+    const bool ready = trapFailure(QStringLiteral("sub_Main"), Record::Report, [&] {
+        if (!QDir::setCurrent(folder))
+            throw Failure(76, QStringLiteral("Path not found: ") + folder);
+        const QString logFolder = joinPath(folder, QStringLiteral("LOG"));
+        if (!DirExists(logFolder) && !QDir().mkpath(logFolder))
+            throw Failure(75, QStringLiteral("Path/File access error: ") + logFolder);
+    });
+    if (ready)
+        InitGlobal(executableName() + QStringLiteral(".INI"), folder);
+    return ready;
+}
 
 void applyChineseFont(QApplication& app) {
 #ifdef Q_OS_WIN
@@ -48,7 +57,7 @@ void applyChineseFont(QApplication& app) {
 
 int sub_Main(QApplication& app) {
     const QString folder = programFolder();
-    QLockFile lock(lockPath(folder));
+    QLockFile lock(singleCopyLockPath(folder));
     lock.setStaleLockTime(0);
     if (!lock.tryLock(0))
         return 0; // another copy runs: end at once, silently
@@ -58,18 +67,10 @@ int sub_Main(QApplication& app) {
     WindowWarningBox warningBox;
     WarningBox::install(&warningBox);
 
-    const bool ready = trapFailure(QStringLiteral("sub_Main"), Record::Report, [&] {
-        if (!QDir::setCurrent(folder))
-            throw Failure(76, QStringLiteral("Path not found: ") + folder);
-        const QString logFolder = joinPath(folder, QStringLiteral("LOG"));
-        if (!DirExists(logFolder) && !QDir().mkpath(logFolder))
-            throw Failure(75, QStringLiteral("Path/File access error: ") + logFolder);
-    });
-    if (!ready) {
+    if (!prepareProgramFolder(folder)) {
         WarningBox::install(nullptr);
         return 1;
     }
-    InitGlobal(executableName() + QStringLiteral(".INI"), folder);
 
     fmKestrun window;
     window.Form_Load();

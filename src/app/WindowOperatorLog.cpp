@@ -54,3 +54,5 @@ void WindowOperatorLog::dispElaMsg(const QString& text) {
         m_elaMsg->setFillLevel(0);
     });
 }
+
+void WindowOperatorLog::setStatusText(const QString& text) { m_elaMsg->setText(text); }

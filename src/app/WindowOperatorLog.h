@@ -18,6 +18,7 @@ class WindowOperatorLog : public OperatorLog {
 
     void writeFGLog(const QString& type, const QString& message) override;
     void dispElaMsg(const QString& text) override;
+    void setStatusText(const QString& text) override;
 
   private:
     Grid* m_fgSysLog;

@@ -1,8 +1,13 @@
+#include "app/Headless.h"
 #include "app/Startup.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
+    if (isHeadlessRun(argc, argv)) {
+        QCoreApplication app(argc, argv);
+        return runHeadless(app);
+    }
     QApplication app(argc, argv);
     return sub_Main(app);
 }

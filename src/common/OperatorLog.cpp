@@ -24,3 +24,5 @@ void WriteFGLog(const QString& type, const QString& message) {
 }
 
 void DispElaMsg(const QString& text) { OperatorLog::current().dispElaMsg(text); }
+
+void SetStatusText(const QString& text) { OperatorLog::current().setStatusText(text); }

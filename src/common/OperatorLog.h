@@ -10,6 +10,9 @@ public:
     virtual ~OperatorLog() = default;
     virtual void writeFGLog(const QString& type, const QString& message) = 0;
     virtual void dispElaMsg(const QString& text) = 0;
+    // Sets the status line's text without the flash (progress counters); a headless run
+    // has no status line.
+    virtual void setStatusText(const QString&) {}
 
     static OperatorLog& current();
     // Installs log (not owned); nullptr goes back to the text log.
@@ -18,3 +21,4 @@ public:
 
 void WriteFGLog(const QString& type, const QString& message);
 void DispElaMsg(const QString& text);
+void SetStatusText(const QString& text);

@@ -3,6 +3,7 @@
 #include "common/DateDisplay.h"
 #include "common/Failure.h"
 #include "common/Globals.h"
+#include "common/TrimSpaces.h"
 #include "db/Connection.h"
 #include "db/Database.h"
 
@@ -70,11 +71,5 @@ QString SqlQuote(const QString& value) {
     QString quoted = value;
     quoted.replace(QLatin1Char('\''), QLatin1String("''"));
     // Only spaces are trimmed: a tab or line break inside the value is kept as typed.
-    qsizetype begin = 0;
-    qsizetype end = quoted.size();
-    while (begin < end && quoted.at(begin) == QLatin1Char(' '))
-        ++begin;
-    while (end > begin && quoted.at(end - 1) == QLatin1Char(' '))
-        --end;
-    return QLatin1Char('\'') + quoted.mid(begin, end - begin) + QLatin1Char('\'');
+    return QLatin1Char('\'') + trimSpaces(quoted) + QLatin1Char('\'');
 }

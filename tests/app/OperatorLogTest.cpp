@@ -112,6 +112,16 @@ TEST(StatusLine, FlashesWithTwoBeepsAndAClickClearsIt) {
     EXPECT_EQ(line->text(), QString());
 }
 
+TEST(StatusLine, TakesAPlainTextWithoutFlashOrBeep) {
+    OpenWindow open;
+    ElasticPanel* line = open.window.findChild<ElasticPanel*>("elaMsg");
+    const int beeps = beepCount();
+    SetStatusText(QStringLiteral("已處理WEPITEM.txt的3行"));
+    EXPECT_EQ(line->text(), QStringLiteral("已處理WEPITEM.txt的3行"));
+    EXPECT_EQ(line->fillLevel(), 0);
+    EXPECT_EQ(beepCount(), beeps);
+}
+
 TEST(OperatorLog, WithoutTheWindowEntriesGoToTheTextLog) {
     ProgramFolder folder;
     {

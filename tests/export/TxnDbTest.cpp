@@ -1,5 +1,7 @@
 #include "TxnDbTest.h"
 
+#include "ArchiveReader.h"
+
 #include "PgTestServer.h"
 #include "common/Cp950.h"
 #include "common/Globals.h"
@@ -11,7 +13,6 @@
 #include "service/Packing.h"
 
 #include <QDir>
-#include <QProcess>
 #include <stdexcept>
 
 namespace {
@@ -26,13 +27,6 @@ const char* const kCreateErpLog =
     " OPDate date NULL  , LastDate timestamp NULL , ExportCount integer NULL ,"
     " RecCount integer NULL  , CheckAmt numeric(15,4) NULL , LastTxnTime timestamp NULL  ,"
     " Remark varchar (40)  NULL  , filedate timestamp NULL );";
-
-QByteArray zipOutput(const QStringList& arguments) {
-    QProcess p;
-    p.start(systemZipTool(), arguments);
-    p.waitForFinished(30000);
-    return p.readAllStandardOutput();
-}
 
 QStringList linesOf(const QByteArray& bytes) {
     QStringList lines = fromCp950(bytes).split(QStringLiteral("\r\n"));
@@ -108,7 +102,7 @@ QByteArray TxnDbTest::packedBytes(const QString& type, const QString& name) cons
     const QString archive = data + u'/' + type + QStringLiteral("/240503050000.zip");
     if (!QFile::exists(archive))
         return QByteArray();
-    return zipOutput({QStringLiteral("e"), QStringLiteral("-so"), archive, name});
+    return archivedBytes(archive, name);
 }
 
 QStringList TxnDbTest::packedLines(const QString& type, const QString& name) const {
@@ -116,15 +110,7 @@ QStringList TxnDbTest::packedLines(const QString& type, const QString& name) con
 }
 
 QStringList TxnDbTest::archiveEntries(const QString& type) const {
-    const QString archive = data + u'/' + type + QStringLiteral("/240503050000.zip");
-    QStringList names;
-    const QString listing = QString::fromUtf8(
-        zipOutput({QStringLiteral("l"), QStringLiteral("-slt"), QStringLiteral("-ba"), archive}));
-    for (const QString& line : listing.split(u'\n'))
-        if (line.startsWith(QStringLiteral("Path = ")))
-            names.append(line.mid(7).trimmed());
-    names.sort();
-    return names;
+    return ::archiveEntries(data + u'/' + type + QStringLiteral("/240503050000.zip"));
 }
 
 QStringList TxnDbTest::dataLines(const QString& name) const {

@@ -1,4 +1,5 @@
 #include "service/Packing.h"
+#include "ArchiveReader.h"
 #include "ProgramHome.h"
 #include "TestSupport.h"
 #include "common/Cp950.h"
@@ -9,28 +10,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// The names stored in archive, read back with the real 7za.
-QStringList archiveEntries(const QString& archive) {
-    QProcess p;
-    p.start(systemZipTool(), {QStringLiteral("l"), QStringLiteral("-slt"), archive});
-    p.waitForFinished(30000);
-    QStringList names;
-    for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split(u'\n'))
-        if (line.startsWith(QStringLiteral("Path = ")) &&
-            line.trimmed() != QStringLiteral("Path = ") + archive)
-            names.append(line.mid(7).trimmed());
-    names.sort();
-    return names;
-}
-
-// The bytes of one stored file, extracted to standard output.
-QByteArray archivedBytes(const QString& archive, const QString& name) {
-    QProcess p;
-    p.start(systemZipTool(), {QStringLiteral("e"), QStringLiteral("-so"), archive, name});
-    p.waitForFinished(30000);
-    return p.readAllStandardOutput();
-}
 
 class PackingTest : public ::testing::Test {
   protected:

@@ -9,10 +9,6 @@
 #include <QStringList>
 #include <QTcpServer>
 
-void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
-
 QString uniqueName(const QString& stem) {
     return stem + QLatin1Char('-') + QString::number(QCoreApplication::applicationPid()) +
            QStringLiteral(".zip");

@@ -1,13 +1,12 @@
 #pragma once
 
+#include "QStringPrinter.h"
+
 #include "service/FtpTimeouts.h"
 
 #include <QByteArray>
 #include <QString>
 #include <ostream>
-
-// Failed expectations show texts as text.
-void PrintTo(const QString& text, std::ostream* out);
 
 // Several test programs share the one FTP server: every file name carries the process id.
 QString uniqueName(const QString& stem);

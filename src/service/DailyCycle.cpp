@@ -1,0 +1,90 @@
+#include "service/DailyCycle.h"
+
+#include "common/Clock.h"
+#include "common/Failure.h"
+#include "common/Logs.h"
+#include "common/OperatorLog.h"
+#include "common/Process.h"
+#include "db/Database.h"
+#include "db/Dialect.h"
+#include "export/TxnFile.h"
+#include "service/Packing.h"
+
+#include <QList>
+#include <utility>
+
+namespace {
+
+struct StoreRow {
+    QString storeID;
+    QString compNo;
+};
+
+QList<StoreRow> readStores() {
+    QList<StoreRow> stores;
+    Recordset rs = headOffice().execute(QStringLiteral("Select StoreID , compno from store ") +
+                                        QStringLiteral(" where storeid <> '總部測試' ") +
+                                        QStringLiteral(" order by zoneno , listno , storeid "));
+    for (; !rs.atEnd(); rs.moveNext())
+        stores.append({rs.text(QStringLiteral("StoreID")), rs.text(QStringLiteral("compno"))});
+    return stores;
+}
+
+QStringList waitingDates(const QString& storeID, const QString& beginDate) {
+    QString sql = QStringLiteral("select distinct opdate from ERPLog ") +
+                  QStringLiteral(" where storeID = ") + SqlQuote(storeID) +
+                  QStringLiteral("   and Remark <> 'OK' ");
+    if (!beginDate.isEmpty())
+        sql += QStringLiteral("   and opdate >= ") + QuotDate(beginDate);
+    sql += QStringLiteral(" order by opdate ");
+    QStringList dates;
+    for (Recordset rs = headOffice().execute(sql); !rs.atEnd(); rs.moveNext())
+        dates.append(rs.text(QStringLiteral("opdate")));
+    return dates;
+}
+
+void exportStore(const StoreRow& store, const QString& beginDate) {
+    if (!ConnectServer(store.compNo, storeConnection())) {
+        const QString message = QStringLiteral("無法連線到資料庫,分店:") + store.storeID +
+                                QStringLiteral("(") + store.compNo + QStringLiteral(") ");
+        WriteFGLog(QStringLiteral("系統"), message);
+        WriteLog(message);
+        return;
+    }
+    for (const QString& opDate : waitingDates(store.storeID, beginDate)) {
+        letEventsRun();
+        QString compNo = store.compNo;
+        GenTxnFile(store.storeID, opDate, compNo);
+    }
+}
+
+} // namespace
+
+void skipOnFailure(const std::function<void()>& step) {
+    try {
+        step();
+    } catch (const std::exception&) {
+        // The cycle records nothing for its own steps; the next cycle tries again.
+    }
+}
+
+bool exportStores(const QString& beginDate) {
+    QList<StoreRow> stores;
+    bool read = false;
+    skipOnFailure([&] {
+        stores = readStores();
+        read = true;
+    });
+    // A store list that could not be read is not an empty one: the orders and menu files
+    // are still worked through.
+    if (read && stores.isEmpty()) {
+        const QString message = QStringLiteral("未建立分店資料");
+        WriteFGLog(QStringLiteral("系統"), message);
+        WriteLog(message);
+        return false;
+    }
+    setBatchName(localNow());
+    for (const StoreRow& store : std::as_const(stores))
+        skipOnFailure([&] { exportStore(store, beginDate); });
+    return true;
+}

@@ -1,0 +1,127 @@
+#include "service/ExportLog.h"
+
+#include "common/DateDisplay.h"
+#include "common/Failure.h"
+#include "common/Globals.h"
+#include "common/Ini.h"
+#include "db/Connection.h"
+#include "db/Database.h"
+#include "db/Dialect.h"
+#include "db/FieldText.h"
+#include "export/TxnFormat.h"
+
+namespace {
+
+// A statement whose failure only means "not done"; the caller decides what that means.
+bool tryExecute(Connection& conn, const QString& sql) {
+    try {
+        conn.execute(sql);
+        return true;
+    } catch (const Failure&) {
+        return false;
+    }
+}
+
+QString plainNumber(const QString& text) {
+    return numberText(readNumber(text));
+}
+
+} // namespace
+
+QString beginDateLimit() {
+    const QString value =
+        ReadIni(globals().IniFile, QStringLiteral("PARAM"), QStringLiteral("BeginDate"));
+    return parseDateText(value.trimmed()).isValid() ? value.trimmed() : QString();
+}
+
+bool CreateTable_ERPLog() {
+    Connection& conn = headOffice();
+    if (tryExecute(conn, QStringLiteral("Select * from ERPLog") + QStringLiteral(" Where 1 <> 1 ")))
+        return false;
+    QString sql;
+    if (dialect().DBType == QStringLiteral("PG_SQL")) {
+        sql =
+            QStringLiteral(" CREATE TABLE ERPLog (") + QStringLiteral(" RNo serial PRIMARY KEY ,") +
+            QStringLiteral(" StoreID varchar (12)  NULL  ,") +
+            QStringLiteral(" OPDate date NULL  ,") + QStringLiteral(" LastDate timestamp NULL ,") +
+            QStringLiteral(" ExportCount integer NULL ,") +
+            QStringLiteral(" RecCount integer NULL  ,") +
+            QStringLiteral(" CheckAmt numeric(15,4) NULL ,") +
+            QStringLiteral(" LastTxnTime timestamp NULL  ,") +
+            QStringLiteral(" Remark varchar (40)  NULL  ,") +
+            QStringLiteral(" filedate timestamp NULL )");
+    } else {
+        sql = QStringLiteral(" CREATE TABLE ERPLog (") +
+              QStringLiteral(" RNo int IDENTITY (1, 1) NOT NULL ,") +
+              QStringLiteral(" StoreID nvarchar (12)  NULL  ,") +
+              QStringLiteral(" OPDate datetime null  , ") +
+              QStringLiteral(" LastDate datetime NULL   ,") +
+              QStringLiteral(" ExportCount int null  ,") + QStringLiteral(" RecCount int null  ,") +
+              QStringLiteral(" CheckAmt money null  ,") +
+              QStringLiteral(" LastTxnTime datetime NULL  ,") +
+              QStringLiteral(" Remark nvarchar (40)  NULL  ,") +
+              QStringLiteral(" FileDate datetime NULL ,") +
+              QStringLiteral(" CONSTRAINT [PKeyUCardLog] PRIMARY KEY ([RNo]) ) ");
+    }
+    if (!tryExecute(conn, sql))
+        return false;
+    tryExecute(conn, QStringLiteral(" CREATE INDEX idx_ERPLog1 ON ERPLog (OPDate) "));
+    tryExecute(conn, QStringLiteral(" CREATE INDEX idx_ERPLog2 ON ERPLog (StoreID, OPDate) "));
+    return true;
+}
+
+bool AddERPLog(ERPLogRecord& record, Connection& conn) {
+    bool added = false;
+    trapFailure(QStringLiteral("ADD_M_CHECK"), Record::Report, [&] {
+        const QString sql =
+            QStringLiteral("INSERT INTO ERPLog ( ") + QStringLiteral(" StoreID, ") +
+            QStringLiteral(" OPDate, ") + QStringLiteral(" LastDate, ") +
+            QStringLiteral(" ExportCount, ") + QStringLiteral(" RecCount, ") +
+            QStringLiteral(" CheckAmt, ") + QStringLiteral(" LastTxnTime, ") +
+            QStringLiteral(" Remark, ") + QStringLiteral(" FileDate ") +
+            QStringLiteral(" ) VALUES ( ") + SqlQuote(record.StoreID) + QStringLiteral(", ") +
+            QuotDate(record.OPDate) + QStringLiteral(", ") + QuotDate(record.LastDate) +
+            QStringLiteral(", ") + plainNumber(record.ExportCount) + QStringLiteral(", ") +
+            plainNumber(record.RecCount) + QStringLiteral(", ") + plainNumber(record.CheckAmt) +
+            QStringLiteral(", ") + QuotDate(record.LastTxnTime) + QStringLiteral(", ") +
+            SqlQuote(record.Remark) + QStringLiteral(", ") + dialect().NowFunc +
+            QStringLiteral(") ");
+        conn.execute(sql);
+        Recordset key = conn.execute(dialect().IdentitySQL);
+        record.RNo = key.atEnd() ? QString() : plainNumber(key.text(0));
+        added = true;
+    });
+    return added;
+}
+
+void CheckOPDate() {
+    trapFailure(QStringLiteral("CheckOPDate"), Record::Log, [&] {
+        // A BeginDate that is no date means no lower limit, as for the dates that are
+        // exported; compared as it stands it would keep every new day out of ERPLog.
+        const QString beginDate = beginDateLimit();
+        QString sql = QStringLiteral("select a.opdate as OPDate , a.storeid  as StoreID, b.opdate "
+                                     "as logOPDate , b.storeid as logStoreID from m_check a") +
+                      QStringLiteral(" left join erplog b on a.storeid = b.storeid and a.opdate = "
+                                     "b.opdate ") +
+                      QStringLiteral(" where b.opdate is null");
+        if (!beginDate.isEmpty())
+            sql += QStringLiteral(" and a.opdate >= ") + QuotDate(beginDate);
+        Connection& conn = headOffice();
+        for (Recordset missing = conn.execute(sql); !missing.atEnd(); missing.moveNext()) {
+            ERPLogRecord record;
+            record.StoreID = missing.text(QStringLiteral("StoreID"));
+            record.OPDate = missing.text(QStringLiteral("OPDate"));
+            // m_check may repeat a store and date: the row added for the first one counts.
+            const Recordset existing =
+                conn.execute(QStringLiteral("select * from erplog ") +
+                             QStringLiteral(" where opdate = ") + QuotDate(record.OPDate) +
+                             QStringLiteral("   and storeid = ") + SqlQuote(record.StoreID));
+            if (!existing.atEnd())
+                continue;
+            record.ExportCount = QStringLiteral("0");
+            record.RecCount = QStringLiteral("0");
+            record.CheckAmt = QStringLiteral("0");
+            AddERPLog(record, conn);
+        }
+    });
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+class Connection;
+
+// One row of ERPLog, every field held as text. FileDate is not inserted: the row gets the
+// server's time.
+struct ERPLogRecord {
+    QString RNo;
+    QString StoreID;
+    QString OPDate;
+    QString LastDate;
+    QString ExportCount;
+    QString RecCount;
+    QString CheckAmt;
+    QString LastTxnTime;
+    QString Remark;
+    QString FileDate;
+};
+
+// Creates ERPLog and its indexes on the head-office connection; false when the table
+// exists already or could not be created.
+bool CreateTable_ERPLog();
+// Inserts the row and puts its generated key into record.RNo.
+bool AddERPLog(ERPLogRecord& record, Connection& conn);
+// Adds an ERPLog row for every store and business date of m_check that has none.
+void CheckOPDate();
+// The INI key BeginDate when it holds a date, else empty (no lower limit).
+QString beginDateLimit();

@@ -1,0 +1,272 @@
+#include "service/Service.h"
+
+#include "common/Clock.h"
+#include "common/Failure.h"
+#include "common/Globals.h"
+#include "common/LastCheckTime.h"
+#include "common/Logs.h"
+#include "common/OperatorLog.h"
+#include "common/Paths.h"
+#include "common/Process.h"
+#include "common/ServiceSettings.h"
+#include "common/WarningBox.h"
+#include "db/Database.h"
+#include "db/Dialect.h"
+#include "export/OrderFile.h"
+#include "export/TxnFile.h"
+#include "items/ItemErrList.h"
+#include "items/MenuImport.h"
+#include "service/DailyCycle.h"
+#include "service/ExportLog.h"
+#include "service/Upload.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+namespace {
+
+const QString kMinute = QStringLiteral("HH:mm");
+
+QString erpItemTable() {
+    // The statement is PostgreSQL's; SQL Server gets the same table in its own types.
+    const bool msSql = dialect().DBType == QStringLiteral("MS_SQL");
+    const QString key = msSql ? QStringLiteral(" RNo int IDENTITY(1,1) PRIMARY KEY  ,")
+                              : QStringLiteral(" RNo serial PRIMARY KEY  ,");
+    const QString time = msSql ? QStringLiteral("datetime") : QStringLiteral("timestamp");
+    return QStringLiteral("CREATE TABLE ERP_Item (") + key +
+           QStringLiteral(" ItemCode varchar (20)  NULL ,") +
+           QStringLiteral(" ItemName varchar (40)  NULL ,") +
+           QStringLiteral(" price1  numeric(15,4) NULL,") +
+           QStringLiteral(" price2  numeric(15,4) NULL ,") +
+           QStringLiteral(" price3  numeric(15,4) NULL,") +
+           QStringLiteral(" Remark varchar (40)  NULL ,") +
+           QStringLiteral(" StoreID varchar (12)  NULL ,") + QStringLiteral(" FileDate ") + time +
+           QStringLiteral(" NULL ,") + QStringLiteral(" UpdDate ") + time +
+           QStringLiteral(" NULL  ) ");
+}
+
+// Raises a flag for a scope and puts back what it was, also when a failure leaves it.
+class FlagGuard {
+  public:
+    explicit FlagGuard(bool& flag) : m_flag(flag), m_before(flag) { m_flag = true; }
+    ~FlagGuard() { m_flag = m_before; }
+    FlagGuard(const FlagGuard&) = delete;
+    FlagGuard& operator=(const FlagGuard&) = delete;
+
+  private:
+    bool& m_flag;
+    bool m_before;
+};
+
+} // namespace
+
+Service::Service(QTimer* timer1, QTimer* timerStart, QObject* parent)
+    : QObject(parent), m_timer1(timer1 ? timer1 : new QTimer(this)),
+      m_timerStart(timerStart ? timerStart : new QTimer(this)) {
+    m_timer1->setObjectName(QStringLiteral("Timer1"));
+    m_timer1->stop();
+    connect(m_timer1, &QTimer::timeout, this, &Service::Timer1_Timer);
+    if (!timerStart) {
+        m_timerStart->setObjectName(QStringLiteral("TimerStart"));
+        m_timerStart->setSingleShot(true);
+        connect(m_timerStart, &QTimer::timeout, this, &Service::TimerStart_Timer);
+    }
+}
+
+void Service::setTimer1(bool enabled, int interval) {
+    m_timer1Enabled = enabled;
+    m_timer1Interval = interval;
+    if (enabled && interval > 0)
+        m_timer1->start(interval);
+    else
+        m_timer1->stop();
+}
+
+void Service::stopTimerStart() {
+    m_timerStart->stop();
+}
+
+void Service::armAutomaticStart() {
+    m_timerStart->start(m_autoStartDelay);
+}
+
+void Service::SetInitMode() {
+    trapFailure(QStringLiteral("SetInitMode"), Record::Log, [&] { emit modeChanged(true); });
+}
+
+void Service::SetOffLineMode() {
+    trapFailure(QStringLiteral("SetOffLineMode"), Record::Log, [&] { emit modeChanged(false); });
+}
+
+void Service::TimerStart_Timer() {
+    trapFailure(QStringLiteral("TimerStart_Timer"), Record::Log, [&] {
+        WriteLog(QStringLiteral("TimerStart_Timer"));
+        stopTimerStart();
+        cmdStart_Click();
+    });
+}
+
+bool Service::AddTable_ERP_Item() {
+    const QString sql = erpItemTable();
+    try {
+        headOffice().execute(sql);
+    } catch (const Failure&) {
+        const QString message = QStringLiteral("無法建立單品參照表,作業無法執行");
+        WarningBox::current().show(message);
+        WriteLog(message + QStringLiteral(" : ") + sql);
+        return false;
+    }
+    for (const QString& index :
+         {QStringLiteral(" CREATE INDEX idx_ERP_Item_Code ON ERP_Item (ItemCode) "),
+          QStringLiteral(" CREATE INDEX idx_ERP_Item_Name ON ERP_Item (ItemName) ")}) {
+        try {
+            headOffice().execute(index);
+        } catch (const Failure&) {
+            // The table works without its indexes.
+        }
+    }
+    return true;
+}
+
+void Service::cmdStart_Click() {
+    const bool ran = trapFailure(QStringLiteral("cmdStart_Click"), Record::Log, [&] {
+        SetInitMode();
+        if (!ConnectServer(QStringLiteral("CNTR"), headOffice())) {
+            SetOffLineMode();
+            stopTimerStart();
+            return;
+        }
+        if (!DBTableExists(&headOffice(), QStringLiteral("ERPLog"))) {
+            if (CreateTable_ERPLog()) {
+                WriteFGLog(QStringLiteral("系統"), QStringLiteral("成功建立作業記錄檔(ERPLog)"));
+            } else {
+                const QString message = QStringLiteral("未能建立作業記錄檔(ERPLog)");
+                WriteFGLog(QStringLiteral("系統"), message);
+                WriteLog(message);
+                SetOffLineMode();
+                stopTimerStart();
+                return;
+            }
+        }
+        if (!DBTableExists(&headOffice(), QStringLiteral("ERP_Item")) && !AddTable_ERP_Item()) {
+            // The program ends here; nothing may start the service again meanwhile.
+            stopTimerStart();
+            m_endRequested = true;
+            emit programEndRequested();
+            QCoreApplication::exit(1);
+            return;
+        }
+        UpdateDB();
+        AddField_MatIO();
+        QString caption1, caption2, caption3;
+        getMainPayType(caption1, caption2, caption3);
+        // The date and time as the operator log shows them, whatever the locale.
+        const QString message = QStringLiteral("服務已啟動...(") +
+                                localNow().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")) +
+                                QStringLiteral(")");
+        SetStatusText(message);
+        WriteFGLog(QStringLiteral("START"), message);
+        WriteLog(QStringLiteral("*** Server START ***"));
+        setTimer1(true, 1000);
+        m_running = true;
+        stopTimerStart();
+    });
+    if (!ran)
+        stopTimerStart();
+}
+
+void Service::cmdStop_Click() {
+    if (m_busy)
+        return;
+    trapFailure(QStringLiteral("cmdStop_Click"), Record::Log, [&] {
+        SetOffLineMode();
+        const QString message = QStringLiteral("*** Server ShutDown ***");
+        DispElaMsg(message);
+        WriteFGLog(QStringLiteral("ShutDown"), message);
+        WriteLog(message);
+        setTimer1(false, m_timer1Interval);
+        m_running = false;
+    });
+}
+
+void Service::waitOutMinute(const QString& minute) {
+    while (localNow().toString(kMinute) == minute) {
+        WaitSeconds(0.1f);
+        letEventsRun();
+    }
+}
+
+void Service::Timer1_Timer() {
+    // A tick that comes due while an earlier one still waits out its minute is dropped.
+    if (m_inTick)
+        return;
+    FlagGuard inTick(m_inTick);
+    trapFailure(QStringLiteral("Timer1_Timer"), Record::Log, [&] {
+        emit clockTextChanged(localNow().toString(QStringLiteral("HH:mm:ss")));
+        if (m_busy)
+            return;
+        if (!FileExists(itemErrFile()) && !ItemErrList::instance().rows().isEmpty())
+            ItemErrList::instance().clear();
+        const ServiceSettings& settings = liveSettings();
+        if (localNow().toString(kMinute) == settings.DownLoadTime) {
+            ServiceWorking();
+            waitOutMinute(settings.DownLoadTime);
+        }
+        if (localNow().toString(kMinute) == settings.SendTime) {
+            runUpload();
+            waitOutMinute(settings.SendTime);
+        }
+    });
+}
+
+bool Service::runUpload() {
+    // The upload lets events run between files; a tick then must not start work of its own.
+    FlagGuard inTick(m_inTick);
+    return trapFailure(QStringLiteral("Timer1_Timer"), Record::Log, [&] {
+        const QString dataFolder = liveSettings().OrderDir;
+        const QString source = joinPath(dataFolder, QStringLiteral("SA"));
+        const QString done = joinPath(dataFolder, QStringLiteral("LOG"));
+        if (!DirExists(done) && !QDir().mkpath(done))
+            throw Failure(75, QStringLiteral("Path/File access error: ") + done);
+        SendFile(source, QStringLiteral("*.zip"), done);
+    });
+}
+
+void Service::ServiceWorking() {
+    m_busy = true;
+    setTimer1(false, 0);
+    QString beginDate;
+    QString checkTime;
+    skipOnFailure([&] { beginDate = beginDateLimit(); });
+    skipOnFailure([&] {
+        checkTime = localNow().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
+        emit checkTimeChanged(checkTime);
+    });
+    skipOnFailure([&] {
+        QString caption1, caption2, caption3;
+        getMainPayType(caption1, caption2, caption3);
+    });
+    skipOnFailure([&] { CheckOPDate(); });
+    bool hadStores = false;
+    skipOnFailure([&] { hadStores = exportStores(beginDate); });
+    if (hadStores) {
+        skipOnFailure([&] { GenPOFile(); });
+        skipOnFailure([&] { ImprotMenu(); });
+        skipOnFailure([&] {
+            const QString message = QStringLiteral("開始傳送交易檔案");
+            WriteFGLog(QStringLiteral("傳送資料"), message);
+            WriteLog(message);
+        });
+    }
+    skipOnFailure([&] {
+        liveSettings().LastCheckTime = checkTime;
+        emit lastCheckTimeChanged(checkTime);
+        writeLastCheckTime(checkTime);
+        emit checkTimeChanged(QString());
+        const QString message = QStringLiteral("****本次作業完成****");
+        WriteFGLog(QStringLiteral("系統"), message);
+        WriteLog(message);
+    });
+    setTimer1(true, 1000);
+    m_busy = false;
+}

@@ -1,0 +1,164 @@
+#include "ArchiveReader.h"
+#include "PgProgramFolder.h"
+#include "PgQuery.h"
+#include "TestClock.h"
+#include "common/Ini.h"
+#include "common/LastCheckTime.h"
+#include "common/Paths.h"
+#include "service/Packing.h"
+#include "service/Service.h"
+
+namespace {
+
+const QString kDone = QStringLiteral("****本次作業完成****");
+
+class DailyCycleTest : public PgProgramFolder {
+  protected:
+    void prepare() override {
+        recreateDatabase(QStringLiteral("db01"));
+        recreateDatabase(QStringLiteral("db02"));
+        QObject::connect(&service, &Service::checkTimeChanged,
+                         [this](const QString& t) { checkTimes.append(t); });
+        QObject::connect(&service, &Service::lastCheckTimeChanged,
+                         [this](const QString& t) { lastCheckTimes.append(t); });
+        service.cmdStart_Click();
+        ASSERT_TRUE(service.isRunning());
+        log.entries.clear();
+    }
+
+    // Two stores with several business days, the head-office test store, and ERPLog rows
+    // from earlier runs: one exported, one failed.
+    void twoStores() {
+        cntr(QStringLiteral(
+            "insert into store (storeid, compno, zoneno, listno) values "
+            "('S02', 'db02', '1', 2), ('S01', 'db01', '1', 1), ('總部測試', 'db01', '0', 0);"
+            "insert into m_check (storeid, opdate) values "
+            "('S01', '2023-12-31'), ('S01', '2024-05-01'), ('S01', '2024-05-01'), "
+            "('S01', '2024-05-02'), ('S02', '2024-05-01'), ('總部測試', '2024-05-01');"
+            "insert into erplog (storeid, opdate, lastdate, exportcount, reccount, checkamt, "
+            "remark) "
+            "values ('S02', '2024-04-29', '2024-04-30 05:00:00', 1, 0, 0, '轉檔錯誤'), "
+            "('S02', '2024-04-30', '2024-05-01 05:00:00', 1, 0, 0, 'OK');"
+            "insert into prodrpt (proddate, storeid, itemname, pcqty) values "
+            "('2024-05-02', 'S01', '雞腿飯', 5)"));
+    }
+    QStringList erpLog() const {
+        return cntrRows(QStringLiteral("select storeid, opdate, remark, exportcount, "
+                                       "case when lastdate is null then 'never' else 'tried' end, "
+                                       "case when filedate is null then 'no time' else 'added' end "
+                                       "from erplog order by storeid, opdate"));
+    }
+    void runCycle(const QDateTime& start) {
+        TestClock clock(start);
+        service.ServiceWorking();
+    }
+
+    Service service;
+    QStringList checkTimes;
+    QStringList lastCheckTimes;
+};
+
+TEST_F(DailyCycleTest, ExportsEveryWaitingStoreDayOnce) {
+    twoStores();
+    cntr(QStringLiteral("insert into store (storeid, compno, zoneno, listno) values "
+                        "('S03', 'nosuchdb', '2', 1);"
+                        "insert into m_check (storeid, opdate) values ('S03', '2024-05-01');"
+                        "insert into po_h (storeid, orderno, shipdate, ordertype, upddate) values "
+                        "('S01', 'PO1', '2024-05-03', '2', '2024-05-02 09:00:00')"));
+    WriteIni(globals().IniFile, QStringLiteral("PARAM"), QStringLiteral("BeginDate"),
+             QStringLiteral("2024/01/01"));
+    writeBytes(joinPath(data, QStringLiteral("WEPITEM.txt")),
+               utf16le(QStringLiteral("M1||新菜||99\r\n")));
+
+    runCycle(QDateTime(QDate(2024, 5, 3), QTime(5, 0, 3)));
+
+    EXPECT_EQ(erpLog(), QStringList({
+                            QStringLiteral("S01|2024/05/01|OK|1|tried|added"),
+                            QStringLiteral("S01|2024/05/02|OK|1|tried|added"),
+                            QStringLiteral("S02|2024/04/29|OK|2|tried|no time"),
+                            QStringLiteral("S02|2024/04/30|OK|1|tried|no time"),
+                            QStringLiteral("S02|2024/05/01|OK|1|tried|added"),
+                            QStringLiteral("S03|2024/05/01||0|never|added"),
+                            QStringLiteral("總部測試|2024/05/01||0|never|added"),
+                        }));
+    EXPECT_EQ(cntrRows(QStringLiteral("select lastdate from erplog where opdate = '2024-04-30'")),
+              QStringList({QStringLiteral("2024/05/01 05:00:00")}));
+    // Stores in their order, S01's days oldest first.
+    EXPECT_EQ(log.messages(QStringLiteral("資料轉出")),
+              QStringList({QStringLiteral("已轉出S01-2024/05/01 的資料"),
+                           QStringLiteral("已轉出S01-2024/05/02 的資料"),
+                           QStringLiteral("已轉出S02-2024/04/29 的資料"),
+                           QStringLiteral("已轉出S02-2024/05/01 的資料")}));
+    const QString unreachable = QStringLiteral("無法連線到資料庫,分店:S03(nosuchdb) ");
+    EXPECT_EQ(log.count(QStringLiteral("系統"), unreachable), 1);
+    EXPECT_EQ(textLog().count(unreachable), 2);
+    EXPECT_EQ(archiveEntries(joinPath(data, QStringLiteral("KF/240503050003.zip"))),
+              QStringList({QStringLiteral("POKFdb0124050201.txt")}));
+    EXPECT_EQ(log.messages(QStringLiteral("訂單轉出")),
+              QStringList({
+                  QStringLiteral("已處理2024/05/03之後的客戶訂單:S01 共轉出訂單筆數:1"),
+              }));
+    EXPECT_EQ(
+        cntrRows(QStringLiteral("select itemcode, itemname from menuitem where typeno = 990")),
+        QStringList({QStringLiteral("M1|新菜")}));
+    ASSERT_GE(log.entries.size(), 2);
+    EXPECT_EQ(log.entries[log.entries.size() - 2].type, QStringLiteral("傳送資料"));
+    EXPECT_EQ(log.entries[log.entries.size() - 2].message, QStringLiteral("開始傳送交易檔案"));
+    EXPECT_EQ(log.entries.last().type, QStringLiteral("系統"));
+    EXPECT_EQ(log.entries.last().message, kDone);
+    EXPECT_EQ(textLog().count(kDone), 2);
+
+    EXPECT_EQ(checkTimes, QStringList({QStringLiteral("2024/05/03 05:00:03"), QString()}));
+    EXPECT_EQ(lastCheckTimes, QStringList({QStringLiteral("2024/05/03 05:00:03")}));
+    EXPECT_EQ(readLastCheckTime(), QStringLiteral("2024/05/03 05:00:03"));
+    EXPECT_EQ(liveSettings().LastCheckTime, QStringLiteral("2024/05/03 05:00:03"));
+    EXPECT_FALSE(service.isBusy());
+    EXPECT_EQ(service.timer1Interval(), 1000);
+
+    // The next cycle finds nothing left to do for S01 and S02.
+    log.entries.clear();
+    runCycle(QDateTime(QDate(2024, 5, 4), QTime(5, 0)));
+    EXPECT_EQ(log.messages(QStringLiteral("資料轉出")), QStringList());
+    EXPECT_EQ(readLastCheckTime(), QStringLiteral("2024/05/04 05:00:00"));
+}
+
+TEST_F(DailyCycleTest, BeginDateLimitsTheDaysOnlyWhenItIsADate) {
+    const struct {
+        const char* beginDate;
+        bool oldDayExported;
+    } cases[] = {{"2024/01/01", false}, {"2024-01-01", false}, {"not a date", true}, {"", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.beginDate);
+        cntr(QStringLiteral("delete from store; delete from m_check; delete from erplog; "
+                            "delete from prodrpt"));
+        twoStores();
+        WriteIni(globals().IniFile, QStringLiteral("PARAM"), QStringLiteral("BeginDate"),
+                 QString::fromLatin1(c.beginDate));
+        log.entries.clear();
+        runCycle(QDateTime(QDate(2024, 5, 3), QTime(5, 0)));
+        const QStringList oldDay =
+            cntrRows(QStringLiteral("select remark from erplog where opdate = '2023-12-31'"));
+        EXPECT_EQ(oldDay, c.oldDayExported ? QStringList({QStringLiteral("OK")}) : QStringList());
+        EXPECT_EQ(log.messages(QStringLiteral("資料轉出"))
+                      .contains(QStringLiteral("已轉出S01-2023/12/31 的資料")),
+                  c.oldDayExported);
+        EXPECT_EQ(log.entries.last().message, kDone);
+    }
+}
+
+TEST_F(DailyCycleTest, AnEmptyStoreListStillFinishesTheRun) {
+    writeBytes(joinPath(data, QStringLiteral("WEPITEM.txt")),
+               utf16le(QStringLiteral("M1||新菜||99\r\n")));
+    runCycle(QDateTime(QDate(2024, 5, 3), QTime(5, 0, 3)));
+    ASSERT_EQ(log.entries.size(), 2);
+    EXPECT_EQ(log.entries[0].type, QStringLiteral("系統"));
+    EXPECT_EQ(log.entries[0].message, QStringLiteral("未建立分店資料"));
+    EXPECT_EQ(log.entries[1].message, kDone);
+    EXPECT_EQ(textLog().count(QStringLiteral("未建立分店資料")), 2);
+    EXPECT_EQ(readLastCheckTime(), QStringLiteral("2024/05/03 05:00:03"));
+    EXPECT_EQ(lastCheckTimes, QStringList({QStringLiteral("2024/05/03 05:00:03")}));
+    EXPECT_TRUE(QFile::exists(joinPath(data, QStringLiteral("WEPITEM.txt"))));
+    EXPECT_EQ(service.timer1Interval(), 1000);
+}
+
+} // namespace

@@ -1,0 +1,142 @@
+#include "PgProgramFolder.h"
+#include "TestClock.h"
+#include "common/Process.h"
+#include "service/Service.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+
+namespace {
+
+class ServiceStartTest : public PgProgramFolder {
+  protected:
+    void prepare() override {
+        QObject::connect(&service, &Service::modeChanged,
+                         [this](bool running) { modes.append(running); });
+    }
+    int starts() const { return log.messages(QStringLiteral("START")).size(); }
+    void letEventsRunFor(int ms) {
+        QElapsedTimer real;
+        real.start();
+        while (real.elapsed() < ms) {
+            letEventsRun();
+            QThread::msleep(10);
+        }
+    }
+
+    Service service;
+    QList<bool> modes;
+};
+
+TEST_F(ServiceStartTest, StartCreatesTheTablesAndArmsTheClock) {
+    TestClock clock(QDateTime(QDate(2024, 5, 3), QTime(8, 30)));
+    service.cmdStart_Click();
+
+    EXPECT_TRUE(service.isRunning());
+    EXPECT_TRUE(service.isTimer1Enabled());
+    EXPECT_EQ(service.timer1Interval(), 1000);
+    EXPECT_EQ(modes, QList<bool>({true}));
+    ASSERT_EQ(log.entries.size(), 2);
+    EXPECT_EQ(log.entries[0].type, QStringLiteral("系統"));
+    EXPECT_EQ(log.entries[0].message, QStringLiteral("成功建立作業記錄檔(ERPLog)"));
+    EXPECT_EQ(log.entries[1].type, QStringLiteral("START"));
+    EXPECT_EQ(log.entries[1].message, QStringLiteral("服務已啟動...(2024/05/03 08:30:00)"));
+    EXPECT_TRUE(textLog().contains(QStringLiteral("*** Server START ***")));
+    // Both tables take rows; ERP_Item numbers its own.
+    cntr(QStringLiteral(
+        "insert into erplog (storeid, opdate, remark) values ('S1', '2024-05-01', '')"));
+    cntr(QStringLiteral("insert into erp_item (itemcode, filedate) values ('A1', now())"));
+    EXPECT_EQ(cntrRows(QStringLiteral("select rno, itemcode from erp_item")),
+              QStringList({QStringLiteral("1|A1")}));
+    EXPECT_EQ(cntrRows(QStringLiteral("select count(*) from pg_indexes where indexname in "
+                                      "('idx_erplog1', 'idx_erplog2', 'idx_erp_item_code', "
+                                      "'idx_erp_item_name')")),
+              QStringList({QStringLiteral("4")}));
+
+    // Stopped and started again: the tables are there, so nothing is created twice.
+    service.cmdStop_Click();
+    log.entries.clear();
+    service.cmdStart_Click();
+    EXPECT_TRUE(service.isRunning());
+    EXPECT_EQ(log.messages(QStringLiteral("系統")), QStringList());
+    EXPECT_EQ(starts(), 1);
+    EXPECT_EQ(modes, QList<bool>({true, false, true}));
+}
+
+TEST_F(ServiceStartTest, AServiceThatCannotStartStaysStopped) {
+    const struct {
+        const char* what;
+        const char* blocker; // SQL that makes one step fail
+        const char* provider;
+        const char* message;
+        bool programEnds;
+    } cases[] = {
+        {"no connection", "", "ORACLE", "", false},
+        {"ERPLog not created", "create type erplog as (x int)", "POSTGRES",
+         "未能建立作業記錄檔(ERPLog)", false},
+        {"ERP_Item not created", "create type erp_item as (x int)", "POSTGRES", "", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        recreateDatabase(QStringLiteral("CNTR"));
+        if (*c.blocker)
+            cntr(QString::fromLatin1(c.blocker));
+        liveSettings().Provider = QString::fromLatin1(c.provider);
+        log.entries.clear();
+        modes.clear();
+        Service failing;
+        QList<bool> failingModes;
+        QObject::connect(&failing, &Service::modeChanged,
+                         [&](bool running) { failingModes.append(running); });
+        bool endSignalled = false;
+        QObject::connect(&failing, &Service::programEndRequested, [&] { endSignalled = true; });
+        failing.armAutomaticStart();
+        failing.cmdStart_Click();
+
+        EXPECT_FALSE(failing.isRunning());
+        EXPECT_EQ(failing.timer1Interval(), 0);
+        EXPECT_FALSE(failing.isAutomaticStartPending());
+        EXPECT_EQ(starts(), 0);
+        EXPECT_EQ(failing.endRequested(), c.programEnds);
+        EXPECT_EQ(endSignalled, c.programEnds);
+        if (!c.programEnds) {
+            EXPECT_EQ(failingModes, QList<bool>({true, false}));
+        }
+        if (*c.message) {
+            EXPECT_EQ(log.messages(QStringLiteral("系統")),
+                      QStringList({QString::fromUtf8(c.message)}));
+            EXPECT_TRUE(textLog().contains(QString::fromUtf8(c.message)));
+        }
+        if (c.programEnds) {
+            EXPECT_TRUE(textLog().contains(
+                QStringLiteral("無法建立單品參照表,作業無法執行 : CREATE TABLE ERP_Item (")));
+        }
+        headOffice().close();
+    }
+}
+
+TEST_F(ServiceStartTest, TheServiceStartsByItselfAfterTheDelay) {
+    service.setAutoStartDelay(100);
+    service.armAutomaticStart();
+    EXPECT_TRUE(service.isAutomaticStartPending());
+    QElapsedTimer real;
+    real.start();
+    while (!service.isRunning() && real.elapsed() < 20000)
+        letEventsRunFor(20);
+    EXPECT_TRUE(service.isRunning());
+    EXPECT_EQ(starts(), 1);
+    EXPECT_FALSE(service.isAutomaticStartPending());
+    EXPECT_TRUE(textLog().contains(QStringLiteral("=> TimerStart_Timer")));
+}
+
+TEST_F(ServiceStartTest, AStartByHandCancelsTheAutomaticStart) {
+    service.setAutoStartDelay(300);
+    service.armAutomaticStart();
+    service.cmdStart_Click();
+    EXPECT_FALSE(service.isAutomaticStartPending());
+    letEventsRunFor(900);
+    EXPECT_EQ(starts(), 1);
+    EXPECT_FALSE(textLog().contains(QStringLiteral("TimerStart_Timer")));
+}
+
+} // namespace
