@@ -22,17 +22,17 @@ ItemErrPage::ItemErrPage(QWidget* parent) : QWidget(parent), m_grid(new Grid(thi
         const char* name;
         QString caption;
         void (ItemErrPage::*handler)();
-    } specs[] = {
+    } kinds[] = {
         {"cmdSetItemCode", QStringLiteral("設定產品代碼"), &ItemErrPage::cmdSetItemCode_Click},
         {"cmdClearItemCode", QStringLiteral("清除產品代碼"), &ItemErrPage::cmdClearItemCode_Click},
         {"cmdRemoveItemCode", QStringLiteral("刪除列表中的產品"),
          &ItemErrPage::cmdRemoveItemCode_Click},
         {"cmdSave", QStringLiteral("存檔"), &ItemErrPage::cmdSave_Click},
     };
-    for (const auto& spec : specs) {
-        auto* button = new QPushButton(spec.caption, this);
-        button->setObjectName(QLatin1String(spec.name));
-        connect(button, &QPushButton::clicked, this, spec.handler);
+    for (const auto& kind : kinds) {
+        auto* button = new QPushButton(kind.caption, this);
+        button->setObjectName(QLatin1String(kind.name));
+        connect(button, &QPushButton::clicked, this, kind.handler);
         buttons->addWidget(button);
     }
     buttons->addStretch();
