@@ -10,6 +10,8 @@
 #include "db/FieldText.h"
 #include "export/TxnFormat.h"
 
+#include <QSet>
+
 namespace {
 
 // A statement whose failure only means "not done"; the caller decides what that means.
@@ -107,21 +109,30 @@ void CheckOPDate() {
         if (!beginDate.isEmpty())
             sql += QStringLiteral(" and a.opdate >= ") + QuotDate(beginDate);
         Connection& conn = headOffice();
+        // Store days known to have their row by now: a store day that m_check repeats (one
+        // row per check) is looked up once, not once per check.
+        QSet<QString> logged;
         for (Recordset missing = conn.execute(sql); !missing.atEnd(); missing.moveNext()) {
             ERPLogRecord record;
             record.StoreID = missing.text(QStringLiteral("StoreID"));
             record.OPDate = missing.text(QStringLiteral("OPDate"));
+            const QString storeDay = record.StoreID + QChar(u'\t') + record.OPDate;
+            if (logged.contains(storeDay))
+                continue;
             // m_check may repeat a store and date: the row added for the first one counts.
             const Recordset existing =
                 conn.execute(QStringLiteral("select * from erplog ") +
                              QStringLiteral(" where opdate = ") + QuotDate(record.OPDate) +
                              QStringLiteral("   and storeid = ") + SqlQuote(record.StoreID));
-            if (!existing.atEnd())
+            if (!existing.atEnd()) {
+                logged.insert(storeDay);
                 continue;
+            }
             record.ExportCount = QStringLiteral("0");
             record.RecCount = QStringLiteral("0");
             record.CheckAmt = QStringLiteral("0");
-            AddERPLog(record, conn);
+            if (AddERPLog(record, conn))
+                logged.insert(storeDay);
         }
     });
 }

@@ -72,4 +72,15 @@ TEST_F(ExportLogTest, CheckOPDateAddsOneRowPerMissingStoreDay) {
                      QStringLiteral("S2|2024/05/01||0|0|0")}));
 }
 
+TEST_F(ExportLogTest, CheckOPDateLooksUpAStoreDayOnceHoweverManyChecksRepeatIt) {
+    ASSERT_TRUE(CreateTable_ERPLog());
+    cntr(QStringLiteral("insert into m_check (storeid, opdate) select 'S1', '2024-05-01' "
+                        "from generate_series(1, 5)"));
+    const quint64 before = Connection::statementCount();
+    CheckOPDate();
+    // The catch-up query, one look-up, the insert and its key.
+    EXPECT_EQ(Connection::statementCount() - before, 4u);
+    EXPECT_EQ(cntrRows(QStringLiteral("select count(*) from erplog")), QStringList({"1"}));
+}
+
 } // namespace
