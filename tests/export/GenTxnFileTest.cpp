@@ -2,8 +2,8 @@
 
 #include "common/Cp950.h"
 #include "common/Globals.h"
-#include "common/OperatorLog.h"
 #include "common/ServiceSettings.h"
+#include "db/DbTestSupport.h"
 #include "export/TxnFile.h"
 #include "items/ItemErrList.h"
 #include "service/Packing.h"
@@ -11,18 +11,6 @@
 #include <QDir>
 
 namespace {
-
-// Operator-log entries as "type|message".
-class OperatorCapture : public OperatorLog {
-  public:
-    OperatorCapture() { OperatorLog::install(this); }
-    ~OperatorCapture() override { OperatorLog::install(nullptr); }
-    void writeFGLog(const QString& type, const QString& message) override {
-        entries.append(type + u'|' + message);
-    }
-    void dispElaMsg(const QString&) override {}
-    QStringList entries;
-};
 
 const char* const kOneCheck =
     "insert into ocheck (checkno, opdate, checkamt, cashamt, service, discount, billtime,"
@@ -75,7 +63,7 @@ TEST_F(GenTxnFileTest, StoreNumberNamesTheFilesAndComesBack) {
 }
 
 TEST_F(GenTxnFileTest, DayWithoutDataWritesNothingAndIsOk) {
-    OperatorCapture log;
+    CollectingOperatorLog log;
     ASSERT_TRUE(exportDay());
     EXPECT_EQ(QDir(data).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
     EXPECT_EQ(erpLogRow(), QStringLiteral("OK|1|"));
@@ -207,7 +195,7 @@ TEST_F(GenTxnFileTest, FailureHalfWayMarksTheRowAndPacksNothing) {
                 " values ('C002', '雞腿飯', 60, 'N', 1, 60);"
                 "alter table xxcode drop column remark;"));
     ItemErrList::instance().setRows({{QStringLiteral("舊的"), QString()}});
-    OperatorCapture log;
+    CollectingOperatorLog log;
     EXPECT_FALSE(exportDay());
 
     EXPECT_EQ(erpLogRow(), QStringLiteral("轉檔錯誤|1|"));
