@@ -1,0 +1,9 @@
+#pragma once
+
+// What a scheduler needs to know of a run: whether everything it was asked to do was done.
+// Every job notes each piece of work that it could not finish (a store day not exported, a
+// file not packed, an archive not sent, a menu file not imported); a headless run turns
+// the count into its exit status.
+void noteRunFailure();
+int runFailures();
+void resetRunFailures();
