@@ -1,5 +1,6 @@
 #include "app/Headless.h"
 
+#include "app/HeadlessJob.h"
 #include "app/HeadlessLog.h"
 #include "app/InitParam.h"
 #include "app/Startup.h"
@@ -8,6 +9,7 @@
 #include "common/LastCheckTime.h"
 #include "common/OperatorLog.h"
 #include "common/Paths.h"
+#include "common/RunOutcome.h"
 #include "common/ServiceSettings.h"
 #include "common/SystemInfo.h"
 #include "db/Connection.h"
@@ -18,11 +20,11 @@
 #include <QLockFile>
 #include <QStringList>
 #include <cstdio>
+#include <functional>
+#include <memory>
 
 namespace {
 
-const QString kCycle = QStringLiteral("--cycle");
-const QString kUpload = QStringLiteral("--upload");
 const QString kHelp = QStringLiteral("--help");
 const QString kStats = QStringLiteral("--stats");
 
@@ -31,9 +33,35 @@ void print(FILE* stream, const QString& text) {
     std::fflush(stream);
 }
 
+// The jobs that take no arguments of their own.
+class CycleJob : public HeadlessJob {
+  public:
+    bool parse(const QStringList& args) override { return args.isEmpty(); }
+    void run(Service& service) override { service.ServiceWorking(); }
+};
+
+class UploadJob : public HeadlessJob {
+  public:
+    bool parse(const QStringList& args) override { return args.isEmpty(); }
+    void run(Service& service) override { service.runUpload(); }
+};
+
+struct JobEntry {
+    QString option;
+    std::function<std::unique_ptr<HeadlessJob>()> make;
+};
+
+const QList<JobEntry>& jobs() {
+    static const QList<JobEntry> table = {
+        {QStringLiteral("--cycle"), [] { return std::make_unique<CycleJob>(); }},
+        {QStringLiteral("--upload"), [] { return std::make_unique<UploadJob>(); }},
+    };
+    return table;
+}
+
 QString helpText() {
     return QStringLiteral(
-        "Usage: kestrun [--cycle | --upload] [--stats]\n"
+        "Usage: kestrun JOB [--stats]\n"
         "Without arguments the window opens and the service starts by itself after 30 seconds.\n"
         "\n"
         "  --cycle   start the service and run the daily export cycle once, now: every store\n"
@@ -44,8 +72,10 @@ QString helpText() {
         "  --help    show this text\n"
         "\n"
         "The operator-log entries go to standard output (time, type and message separated by\n"
-        "tabs), warnings to standard error. The exit status is 0 when the run completed and\n"
-        "1 when the service could not start.\n");
+        "tabs), warnings to standard error. Exit status: 0 when everything was done, 1 when\n"
+        "the service could not start (or another copy runs on the same program folder), 2 for\n"
+        "an unknown or malformed argument, 3 when the run completed with failures (a store\n"
+        "day not exported, a file not packed, an archive not sent, a menu file not imported).\n");
 }
 
 // The live settings that a headless run uses, read as the window's InitParam reads them
@@ -73,13 +103,10 @@ void loadServiceSettings() {
 
 } // namespace
 
-bool isHeadlessRun(int argc, char* argv[]) {
-    for (int i = 1; i < argc; ++i) {
-        const QString arg = QString::fromLocal8Bit(argv[i]);
-        if (arg == kCycle || arg == kUpload || arg == kHelp || arg == kStats)
-            return true;
-    }
-    return false;
+bool isHeadlessRun(int argc, char*[]) {
+    // Any argument at all means a run without the window: a mistyped option must end
+    // with a usage error, never with a window that a scheduler cannot close.
+    return argc > 1;
 }
 
 int runHeadless(QCoreApplication& app) {
@@ -89,7 +116,12 @@ int runHeadless(QCoreApplication& app) {
         return 0;
     }
     const bool stats = args.removeAll(kStats) > 0;
-    if (args.size() != 1 || (args.first() != kCycle && args.first() != kUpload)) {
+    std::unique_ptr<HeadlessJob> job;
+    for (const JobEntry& entry : jobs()) {
+        if (!args.isEmpty() && args.first() == entry.option)
+            job = entry.make();
+    }
+    if (!job || !job->parse(args.mid(1))) {
         print(stderr, helpText());
         return 2;
     }
@@ -108,18 +140,17 @@ int runHeadless(QCoreApplication& app) {
 
     HeadlessLog log;
     OperatorLog::install(&log);
+    resetRunFailures();
     Service service;
     service.cmdStart_Click();
     const bool started = service.isRunning();
-    if (started) {
-        if (args.first() == kCycle)
-            service.ServiceWorking();
-        else
-            service.runUpload();
-    }
+    if (started)
+        job->run(service);
     OperatorLog::install(nullptr);
     if (stats)
         print(stdout, QStringLiteral("statements\t") +
                           QString::number(Connection::statementCount()) + QStringLiteral("\n"));
-    return started ? 0 : 1;
+    if (!started)
+        return 1;
+    return runFailures() > 0 ? 3 : 0;
 }

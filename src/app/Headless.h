@@ -2,10 +2,9 @@
 
 class QCoreApplication;
 
-// A run without the window, for the operating system's scheduler and for tests:
-// "--cycle" starts the service and runs the daily cycle at once, "--upload" starts it and
-// runs the upload at once, "--help" explains them; "--stats" adds the statement count.
+// A run without the window, for the operating system's scheduler and for tests: any
+// argument asks for one (the jobs are listed by "--help"; an unknown one is a usage error).
 bool isHeadlessRun(int argc, char* argv[]);
-// Returns the exit status: 0 when the run completed, non-zero when the service could not
-// start or the arguments are wrong.
+// Returns the exit status: 0 done, 1 the service could not start, 2 usage error, 3 done
+// with failures.
 int runHeadless(QCoreApplication& app);
