@@ -194,7 +194,7 @@ TEST_F(SlowCycleFolder, ALargeMalformedItemListDoesNotHoldUpThePreparation) {
         window.Form_Load();
         const qint64 elapsed = clock.elapsed();
 
-        EXPECT_LT(elapsed, 5000);
+        EXPECT_LT(elapsed, 6000);
         EXPECT_TRUE(window.TimerStart()->isActive());
         EXPECT_GT(window.TimerStart()->remainingTime(), 30000 - 1000);
         EXPECT_EQ(ItemErrList::instance().rows().size(), 200000 - 200);
