@@ -38,15 +38,24 @@ QString folderAsShown(const QString& folder) {
 #endif
 }
 
-// A stored time that fails the check (its ":" removed first) gives way to fallback.
+// A stored time that fails the check (its ":" removed first) gives way to fallback; one that
+// was set at all is named in the operator log, since the service now runs at another time.
+// One that passes is shown as "HH:MM", the form the clock is compared with (stored as four
+// digits it would never come).
 void loadTime(QLineEdit* field, const QString& key, const QString& fallback) {
-    field->setText(readParam(key));
-    QString copy = field->text();
+    const QString stored = readParam(key);
+    QString copy = stored;
     copy.remove(QLatin1Char(':'));
     QString message;
-    if (!CheckTime(copy, message, false)) {
+    if (CheckTime(copy, message, false)) {
+        field->setText(copy);
+    } else {
         field->setText(fallback);
         writeParam(key, field->text());
+        if (!stored.isEmpty())
+            WriteFGLog(QStringLiteral("系統"), QStringLiteral("設定") + key + QStringLiteral("的值") +
+                                                 stored + QStringLiteral("不是有效的時間,改用") +
+                                                 fallback);
     }
 }
 

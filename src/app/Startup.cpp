@@ -1,11 +1,14 @@
 #include "app/Startup.h"
 
+#include "app/ProgramEnd.h"
 #include "app/Screenshots.h"
 #include "app/ServiceBinding.h"
 #include "app/WindowWarningBox.h"
 #include "app/fmKestrun.h"
 #include "common/Failure.h"
 #include "common/Globals.h"
+#include "common/Ini.h"
+#include "common/Logs.h"
 #include "common/Paths.h"
 #include "service/Service.h"
 
@@ -35,8 +38,11 @@ bool prepareProgramFolder(const QString& folder) {
         if (!DirExists(logFolder) && !QDir().mkpath(logFolder))
             throw Failure(75, QStringLiteral("Path/File access error: ") + logFolder);
     });
-    if (ready)
+    if (ready) {
         InitGlobal(executableName() + QStringLiteral(".INI"), folder);
+        if (restrictToOwner(globals().IniFile))
+            WriteLog(QStringLiteral("設定檔含密碼,已改為只限擁有者讀寫:") + globals().IniFile);
+    }
     return ready;
 }
 
@@ -63,26 +69,36 @@ int sub_Main(QApplication& app) {
     lock.setStaleLockTime(0);
     if (!lock.tryLock(0))
         return 0; // another copy runs: end at once, silently
+    setSingleCopyLock(&lock);
 
     QApplication::setApplicationDisplayName(QStringLiteral("Kestrun"));
+    // Only the main window's close ends the program: closing a warning box while the window
+    // lives hidden in the tray must not.
+    QApplication::setQuitOnLastWindowClosed(false);
     applyChineseFont(app);
     WindowWarningBox warningBox;
     WarningBox::install(&warningBox);
 
     if (!prepareProgramFolder(folder)) {
         WarningBox::install(nullptr);
+        setSingleCopyLock(nullptr);
         return 1;
     }
 
     fmKestrun window;
     Service service(window.Timer1(), window.TimerStart());
     bindService(window, service);
+    // Nobody may have to answer a warning of the preparation (an unreadable ItemErr.csv)
+    // before the automatic start is armed: the box stays up and the preparation goes on.
+    warningBox.setWaitForAnswer(false);
     window.Form_Load();
+    warningBox.setWaitForAnswer(true);
     const QString pictures = screenshotFolder();
     if (!pictures.isEmpty())
         QTimer::singleShot(500, &window,
                            [&window, pictures] { takeScreenshots(window, pictures); });
     const int status = app.exec();
     WarningBox::install(nullptr);
+    setSingleCopyLock(nullptr);
     return status;
 }

@@ -4,6 +4,15 @@
 #include <QMessageBox>
 
 void WindowWarningBox::show(const QString& text) {
+    if (!m_waitForAnswer) {
+        auto* box = new QMessageBox(QMessageBox::Warning, QApplication::applicationDisplayName(),
+                                    text, QMessageBox::Ok);
+        box->setObjectName(QStringLiteral("warningBox"));
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setModal(false);
+        box->show();
+        return;
+    }
     QMessageBox::warning(QApplication::activeWindow(), QApplication::applicationDisplayName(),
                          text);
     while (QApplication::overrideCursor())

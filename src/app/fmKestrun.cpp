@@ -3,6 +3,7 @@
 #include "app/InitParam.h"
 #include "app/InvoicePage.h"
 #include "app/ItemFixPage.h"
+#include "app/ProgramEnd.h"
 #include "app/SettingsPage.h"
 #include "app/StatusPage.h"
 #include "app/WindowOperatorLog.h"
@@ -243,11 +244,12 @@ void fmKestrun::changeEvent(QEvent* event) {
 }
 
 void fmKestrun::closeEvent(QCloseEvent* event) {
-    // Every way of closing ends the program at once, without asking.
+    // Every way of closing ends the program at once, without asking, also in the middle of
+    // a cycle.
     m_elaMsg->setText(QString());
     removeTrayIcon();
     event->accept();
-    QCoreApplication::quit();
+    endProgram();
 }
 
 bool fmKestrun::eventFilter(QObject* watched, QEvent* event) {

@@ -126,3 +126,18 @@ void WriteIni(const QString& file, const QString& section, const QString& key,
     lines.insert(lastFilled + 1, entry);
     writeLines(file, lines);
 }
+
+bool restrictToOwner(const QString& file) {
+#ifdef Q_OS_WIN
+    Q_UNUSED(file);
+    return false;
+#else
+    const QFileDevice::Permissions others =
+        QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+        QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    QFile f(file);
+    if (!f.exists() || !(f.permissions() & others))
+        return false;
+    return f.setPermissions(f.permissions() & ~others);
+#endif
+}

@@ -11,3 +11,7 @@ QString ReadIni(const QString& file, const QString& section, const QString& key)
 // file when missing. Every other line stays as it was. Never reports a failure.
 void WriteIni(const QString& file, const QString& section, const QString& key,
               const QString& value);
+
+// The INI file holds passwords: on POSIX a file that group or others may use is made the
+// owner's alone. True when its permissions were changed.
+bool restrictToOwner(const QString& file);

@@ -40,7 +40,16 @@ long RunAndWait(const QString& program, const QStringList& arguments, int window
 
 void WaitSeconds(float seconds) { QThread::msleep(static_cast<unsigned long>(seconds * 1000.0f)); }
 
-void letEventsRun() {
-    if (QCoreApplication::instance())
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
+namespace {
+int g_eventsRunDepth = 0;
 }
+
+void letEventsRun() {
+    if (!QCoreApplication::instance())
+        return;
+    ++g_eventsRunDepth;
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    --g_eventsRunDepth;
+}
+
+bool insideLetEventsRun() { return g_eventsRunDepth > 0; }

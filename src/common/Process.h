@@ -13,3 +13,6 @@ void WaitSeconds(float seconds);
 
 // Lets pending window events run (timers, repaints, clicks), also without a window.
 void letEventsRun();
+// True while an event runs from inside letEventsRun, that is inside work that lets events
+// run on its way (a cycle, an upload, a menu import); the handler cannot unwind that work.
+bool insideLetEventsRun();

@@ -1,69 +1,108 @@
 #include "items/ItemErrList.h"
 
+#include "common/Clock.h"
 #include "common/Cp950.h"
 #include "common/Failure.h"
+#include "common/Logs.h"
 #include "common/OperatorLog.h"
 #include "common/Paths.h"
 #include "common/Process.h"
 #include "common/TextFile.h"
+#include "common/TrimSpaces.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 
 namespace {
 
 const QString kHeader = QStringLiteral("品名,代碼");
+// The status line counts the lines and the window's events run this often while loading.
+constexpr int kProgressMs = 100;
+// Skipped lines named one by one in the text log; a summary line follows them.
+constexpr int kNamedSkips = 20;
+
+// Set by a load that could not take the file whole (lines skipped or cut short): the first
+// save over the file copies it aside first, so that no code typed into it is lost.
+bool g_keepOriginal = false;
 
 // The file's lines without their CR LF (a lone LF also ends a line).
-QStringList readLines(const QString& path) {
+QList<QByteArray> readLines(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw Failure(75, QStringLiteral("Path/File access error: ") + path);
-    QStringList lines = fromCp950(file.readAll()).split(u'\n');
+    QList<QByteArray> lines = file.readAll().split('\n');
     if (lines.last().isEmpty())
         lines.removeLast(); // the line end of the last line, or an empty file
-    for (QString& line : lines)
-        if (line.endsWith(u'\r'))
+    for (QByteArray& line : lines)
+        if (line.endsWith('\r'))
             line.chop(1);
     return lines;
 }
 
-// Only spaces are cut, as the list's editors type them; other characters stay part of the text.
-QString trimSpaces(const QString& text) {
-    qsizetype from = 0;
-    qsizetype to = text.size();
-    while (from < to && text.at(from) == u' ')
-        ++from;
-    while (to > from && text.at(to - 1) == u' ')
-        --to;
-    return text.mid(from, to - from);
+// A line in code page 950 as text; false when it holds bytes that are no code page 950
+// text (they would come back as "?"), a NUL (a UTF-16 file) or no "," at all.
+bool readableLine(const QByteArray& raw, QString& text) {
+    text = fromCp950(raw);
+    return text.count(u'?') == raw.count('?') && !text.contains(QChar(u'\0')) &&
+           !text.contains(QChar(0xFFFD)) && text.contains(u',');
+}
+
+void showProgress(int count) {
+    SetStatusText(QStringLiteral("已載入") + QString::number(count) + QStringLiteral("行"));
+}
+
+// ItemErr.csv + a time stamp, beside it.
+void copyAside(const QString& path) {
+    const QString copy = path + QStringLiteral(".") +
+                         localNow().toString(QStringLiteral("yyyyMMddHHmmss"));
+    if (!QFile::copy(path, copy))
+        throw Failure(75, QStringLiteral("Path/File access error: ") + copy);
+    WriteLog(QStringLiteral("ItemErr.csv存檔前已備份為") + copy);
 }
 
 } // namespace
 
 void LoadItemErr() {
-    ItemErrList& list = ItemErrList::instance();
-    QList<ItemErrRow> rows;
     trapFailure(QStringLiteral("LoadItemErr"), Record::Report, [&] {
         const QString path = itemErrFile();
         if (!FileExists(path))
             return;
-        list.clear();
-        const QStringList lines = readLines(path);
+        g_keepOriginal = true; // until the whole file has been taken
+        ItemErrList::instance().clear();
+        const QList<QByteArray> lines = readLines(path);
         if (lines.isEmpty())
             throw Failure(62, QStringLiteral("Input past end of file"));
+        QList<ItemErrRow> rows;
         int count = 0;
+        int skipped = 0;
+        bool cut = false;
+        QElapsedTimer sinceEvents;
+        sinceEvents.start();
         for (qsizetype i = 1; i < lines.size(); ++i) {
             ++count;
             if (!lines.at(i).isEmpty()) {
-                const QStringList pieces = lines.at(i).split(u',');
-                if (pieces.size() < 2)
-                    throw Failure(9, QStringLiteral("Subscript out of range"));
-                rows.append({trimSpaces(pieces.at(0)), trimSpaces(pieces.at(1))});
-                list.setRows(rows);
+                QString text;
+                if (readableLine(lines.at(i), text)) {
+                    const QStringList pieces = text.split(u',');
+                    cut = cut || pieces.size() > 2;
+                    rows.append({trimSpaces(pieces.at(0)), trimSpaces(pieces.at(1))});
+                } else if (++skipped <= kNamedSkips) {
+                    WriteLog(QStringLiteral("ItemErr.csv第") + QString::number(i + 1) +
+                             QStringLiteral("行無法讀取,已略過"));
+                }
             }
-            DispElaMsg(QStringLiteral("已載入") + QString::number(count) + QStringLiteral("行"));
-            letEventsRun();
+            if (sinceEvents.elapsed() >= kProgressMs) {
+                showProgress(count);
+                letEventsRun();
+                sinceEvents.restart();
+            }
         }
+        ItemErrList::instance().setRows(rows);
+        if (skipped > 0)
+            WriteLog(QStringLiteral("ItemErr.csv共") + QString::number(skipped) +
+                     QStringLiteral("行無法讀取,已略過;原檔將於存檔前備份"));
+        g_keepOriginal = skipped > 0 || cut;
+        showProgress(count);
         DispElaMsg(QStringLiteral("處理完成"));
     });
 }
@@ -74,6 +113,10 @@ void SaveItemErr() {
             return;
         const QString path = itemErrFile();
         if (FileExists(path)) {
+            if (g_keepOriginal) {
+                copyAside(path);
+                g_keepOriginal = false;
+            }
             if (!QFile::remove(path))
                 throw Failure(75, QStringLiteral("Path/File access error: ") + path);
             letEventsRun();

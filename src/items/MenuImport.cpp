@@ -6,6 +6,7 @@
 #include "common/OperatorLog.h"
 #include "common/Paths.h"
 #include "common/Process.h"
+#include "common/RunOutcome.h"
 #include "common/ServiceSettings.h"
 #include "common/TrimSpaces.h"
 #include "db/Connection.h"
@@ -50,20 +51,28 @@ MenuLine splitMenuLine(const QString& line) {
     return {trimSpaces(fields.at(0)), trimSpaces(fields.at(1)), trimSpaces(fields.at(2))};
 }
 
-// Imports one file into conn's menuitem, then moves it into the program's LOG folder.
-void importFile(const QString& path, Connection& conn) {
+// Imports one file into conn's menuitem, then moves it into the program's LOG folder. On a
+// failure, line holds the number of the line at fault (0 when the fault is not a line's).
+void importFile(const QString& path, Connection& conn, int& line) {
     const QString name = GetFileName(path);
     WriteLog(QStringLiteral("開始處理檔案:") + path);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw Failure(53, QStringLiteral("File not found: ") + path);
+    // Two bytes a character: an odd size is a file cut off, and none of it is taken.
+    if (file.size() % 2 != 0)
+        throw Failure(62, QStringLiteral("Input past end of file: ") + path);
     int read = 0;
     int written = 0;
     while (!file.atEnd()) {
-        QString line;
-        if (ReadLineU(file, line)) {
+        ++line;
+        QString text;
+        if (ReadLineU(file, text)) {
             ++read;
-            const MenuLine item = splitMenuLine(line);
+            // A NUL would cut the statement short on its way to the database.
+            if (text.contains(QChar(u'\0')))
+                throw Failure(5, QStringLiteral("Invalid procedure call or argument: NUL"));
+            const MenuLine item = splitMenuLine(text);
             if (!item.code.isEmpty()) {
                 const Recordset known =
                     conn.execute(QStringLiteral("Select * from menuitem where itemcode =  ") +
@@ -85,6 +94,7 @@ void importFile(const QString& path, Connection& conn) {
                       QString::number(read) + QStringLiteral("行"));
         letEventsRun();
     }
+    line = 0;
     WriteLog(QStringLiteral("讀入") + QString::number(read) + QStringLiteral("筆資料,寫入") +
              QString::number(written) + QStringLiteral("筆資料"));
     file.close();
@@ -144,10 +154,21 @@ void ImprotMenu() {
         const QStringList names =
             QDir(folder).entryList({QStringLiteral("WEPITEM*.txt")}, QDir::Files, QDir::Name);
         Connection conn;
+        // A file that fails stays for the next import; the others go on.
         for (const QString& name : names) {
-            if (!ConnectServer(menuTargetDatabase(name), conn))
+            if (!ConnectServer(menuTargetDatabase(name), conn)) {
+                noteRunFailure();
                 continue;
-            importFile(joinPath(folder, name), conn);
+            }
+            int line = 0;
+            if (!trapFailure(QStringLiteral("ImprotMenu"), Record::Log,
+                             [&] { importFile(joinPath(folder, name), conn, line); })) {
+                QString message = QStringLiteral("菜單檔轉入失敗，檔名:") + name;
+                if (line > 0)
+                    message += QStringLiteral("，第") + QString::number(line) + QStringLiteral("行");
+                WriteFGLog(QStringLiteral("系統錯誤"), message);
+                noteRunFailure();
+            }
         }
         WriteLog(QStringLiteral("MENU轉入作業完成"));
     });

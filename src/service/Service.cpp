@@ -8,6 +8,7 @@
 #include "common/OperatorLog.h"
 #include "common/Paths.h"
 #include "common/Process.h"
+#include "common/RunOutcome.h"
 #include "common/ServiceSettings.h"
 #include "common/WarningBox.h"
 #include "db/Database.h"
@@ -129,6 +130,11 @@ bool Service::AddTable_ERP_Item() {
 }
 
 void Service::cmdStart_Click() {
+    // The connection retries let events run: a second start (the automatic one coming due,
+    // a click) arriving meanwhile is refused as busy.
+    if (m_starting)
+        return;
+    FlagGuard starting(m_starting);
     const bool ran = trapFailure(QStringLiteral("cmdStart_Click"), Record::Log, [&] {
         SetInitMode();
         if (!ConnectServer(QStringLiteral("CNTR"), headOffice())) {
@@ -176,7 +182,8 @@ void Service::cmdStart_Click() {
 }
 
 void Service::cmdStop_Click() {
-    if (m_busy)
+    // Not in the middle of a cycle, nor of a start that still waits for its connection.
+    if (m_busy || m_starting)
         return;
     trapFailure(QStringLiteral("cmdStop_Click"), Record::Log, [&] {
         SetOffLineMode();
@@ -222,7 +229,7 @@ void Service::Timer1_Timer() {
 bool Service::runUpload() {
     // The upload lets events run between files; a tick then must not start work of its own.
     FlagGuard inTick(m_inTick);
-    return trapFailure(QStringLiteral("Timer1_Timer"), Record::Log, [&] {
+    const bool ran = trapFailure(QStringLiteral("Timer1_Timer"), Record::Log, [&] {
         const QString dataFolder = liveSettings().OrderDir;
         const QString source = joinPath(dataFolder, QStringLiteral("SA"));
         const QString done = joinPath(dataFolder, QStringLiteral("LOG"));
@@ -230,6 +237,9 @@ bool Service::runUpload() {
             throw Failure(75, QStringLiteral("Path/File access error: ") + done);
         SendFile(source, QStringLiteral("*.zip"), done);
     });
+    if (!ran)
+        noteRunFailure(); // nothing was sent
+    return ran;
 }
 
 void Service::ServiceWorking() {

@@ -69,6 +69,7 @@ class Service : public QObject {
     int m_autoStartDelay = 30000;
     bool m_busy = false;
     bool m_inTick = false;
+    bool m_starting = false;
     bool m_running = false;
     bool m_endRequested = false;
 };

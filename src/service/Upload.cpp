@@ -7,6 +7,7 @@
 #include "common/OperatorLog.h"
 #include "common/Paths.h"
 #include "common/Process.h"
+#include "common/RunOutcome.h"
 #include "db/Database.h"
 #include "db/Dialect.h"
 
@@ -32,7 +33,7 @@ void moveToDone(const QString& localPath, const QString& target) {
 } // namespace
 
 void SendFile(const QString& sourceFolder, const QString& pattern, const QString& doneFolder) {
-    trapFailure(QStringLiteral("SendFile"), Record::Report, [&] {
+    const bool ran = trapFailure(QStringLiteral("SendFile"), Record::Report, [&] {
         const QString source = AddPathSep(sourceFolder, nativeSep());
         if (!DirExists(source)) {
             WriteLog(QStringLiteral("找不到上傳檔案所在的目錄:") + sourceFolder);
@@ -43,15 +44,18 @@ void SendFile(const QString& sourceFolder, const QString& pattern, const QString
         const QString user = ReadIni(ini, kSection, QStringLiteral("LoginUser"));
         const QString password = ReadIni(ini, kSection, QStringLiteral("LoginPWD"));
         const QString remoteDir = ReadIni(ini, kSection, QStringLiteral("RemoteDir"));
+        QStringList names;
+        for (const QString& name : QDir(source).entryList({pattern}, QDir::Files, QDir::Unsorted))
+            if (QFileInfo(source + name).size() > 0)
+                names.append(name);
         if (host.isEmpty()) {
             WriteLog(QStringLiteral("未設定FTP主機IP"));
+            if (!names.isEmpty())
+                noteRunFailure();
             return;
         }
-        const QStringList names = QDir(source).entryList({pattern}, QDir::Files, QDir::Unsorted);
         for (const QString& name : names) {
             const QString localPath = source + name;
-            if (QFileInfo(localPath).size() == 0)
-                continue;
             QString message;
             if (FTP_SendData(localPath, name, host, user, password, remoteDir, message, false)) {
                 moveToDone(localPath, AddPathSep(doneFolder, nativeSep()) + name);
@@ -63,10 +67,14 @@ void SendFile(const QString& sourceFolder, const QString& pattern, const QString
                 WriteLog(failed);
                 WriteFGLog(kLogType, failed);
                 WriteAPLog(executableName(), kAction, failed, localPath);
+                noteRunFailure();
             }
             letEventsRun();
         }
     });
+    // The archives not yet sent wait for the next upload time.
+    if (!ran)
+        noteRunFailure();
 }
 
 void WriteAPLog(const QString& progID, const QString& actionID, const QString& message,

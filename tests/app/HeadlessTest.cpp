@@ -1,6 +1,7 @@
 #include "ArchiveReader.h"
 #include "FtpTestServer.h"
 #include "PgProgramFolder.h"
+#include "PgQuery.h"
 #include "TestSupport.h"
 #include "common/Globals.h"
 #include "common/Ini.h"
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -119,12 +121,59 @@ TEST_F(HeadlessCycle, UploadSendsTheWaitingArchivesAndMovesThem) {
     QFile::remove(ftpUploadFolder() + QStringLiteral("/") + name);
 }
 
-TEST_F(HeadlessCycle, AServiceThatCannotStartEndsWithAFailure) {
-    WriteIni(globals().IniFile, QStringLiteral("Param"), QStringLiteral("DBProvider"),
-             QStringLiteral("ORACLE"));
-    const ProgramRun run = runProgram(folder.path(), {QStringLiteral("--cycle")});
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_FALSE(run.out.contains(QStringLiteral("本次作業完成")));
+// The exit status tells a scheduler how the run ended; a usage error never opens the window
+// (the runs have no display: a window would end the program with a crash instead).
+TEST_F(HeadlessCycle, TheExitStatusTellsHowTheRunEnded) {
+    const QString sa = data + QStringLiteral("/SA");
+    const QString menu = data + QStringLiteral("/WEPITEM.txt");
+    const struct {
+        const char* what;
+        QStringList args;
+        std::function<void()> before;
+        int status;
+        const char* inOutput;
+    } runs[] = {
+        {"help", {QStringLiteral("--help")}, [] {}, 0, "Exit status"},
+        {"unknown option", {QStringLiteral("--cylce")}, [] {}, 2, "Usage: kestrun"},
+        {"extra argument", {QStringLiteral("--cycle"), QStringLiteral("now")}, [] {}, 2,
+         "Usage: kestrun"},
+        {"archive not sent: no FTP server",
+         {QStringLiteral("--upload")},
+         [&] {
+             WriteIni(globals().IniFile, QStringLiteral("Param"), QStringLiteral("FTPRoot"),
+                      QStringLiteral("127.0.0.1:1"));
+             QDir().mkpath(sa);
+             writeBytes(sa + QStringLiteral("/240501050003.zip"), "PK archive bytes");
+         },
+         3, "傳送檔案失敗，檔名:240501050003.zip"},
+        {"menu file not imported",
+         {QStringLiteral("--cycle")},
+         [&] { writeBytes(menu, utf16le(QStringLiteral("D1||甲||10\r\nD2||乙\r\n"))); },
+         3, "菜單檔轉入失敗，檔名:WEPITEM.txt，第2行"},
+        {"completed cycle", {QStringLiteral("--cycle")}, [&] { QFile::remove(menu); }, 0,
+         "****本次作業完成****"},
+        {"service cannot start",
+         {QStringLiteral("--cycle")},
+         [] {
+             WriteIni(globals().IniFile, QStringLiteral("Param"), QStringLiteral("DBProvider"),
+                      QStringLiteral("ORACLE"));
+         },
+         1, ""},
+    };
+    for (const auto& r : runs) {
+        SCOPED_TRACE(r.what);
+        r.before();
+        const ProgramRun run = runProgram(folder.path(), r.args);
+        EXPECT_EQ(run.exitCode, r.status) << run.err.toStdString();
+        const QString output = r.status == 2 ? run.err : run.out;
+        EXPECT_TRUE(output.contains(QString::fromUtf8(r.inOutput))) << output.toStdString();
+        if (r.status == 2)
+            EXPECT_TRUE(run.out.isEmpty());
+    }
+    EXPECT_TRUE(QFile::exists(sa + QStringLiteral("/240501050003.zip")));
+    EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("LOG/WEPITEM.txt"))));
+    EXPECT_EQ(cntrRows(QStringLiteral("select remark from erplog order by opdate")),
+              QStringList({QStringLiteral("OK"), QStringLiteral("OK")}));
 }
 
 } // namespace

@@ -8,7 +8,9 @@
 #include "common/LastCheckTime.h"
 #include "common/ServiceSettings.h"
 #include "common/SystemInfo.h"
+#include "app/WindowOperatorLog.h"
 #include "dialogs/ElasticPanel.h"
+#include "dialogs/Grid.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -21,6 +23,14 @@ namespace {
 
 QString field(const fmKestrun& w, const char* name) {
     return w.findChild<QLineEdit*>(name)->text();
+}
+
+QStringList operatorLogMessages(const fmKestrun& w) {
+    const Grid* log = w.findChild<Grid*>(QStringLiteral("fgSysLog"));
+    QStringList messages;
+    for (int r = 1; r < log->rows(); ++r)
+        messages.append(log->cellText(r, 2));
+    return messages;
 }
 
 QString stored(const QString& key) {
@@ -71,19 +81,27 @@ TEST(InitParam, StoredValuesAreShownAndUnusableOnesReplaced) {
           {"txtLoginUser", "FTPUSER"},
           {"txtLoginPWD", "Secret"},
           {"txtRemoteDir", "/in/Store"}}},
+        // A time that was set but is not one is named in the operator log.
         {"[Param]\r\nDownLoadTime=3:00\r\nSendTime=12:5x\r\n",
          {{"txtDownLoadTime", "03:00"},
           {"=DownLoadTime", "03:00"},
           {"txtSendTime", "05:00"},
-          {"=SendTime", "05:00"}}},
+          {"=SendTime", "05:00"},
+          {"log", "設定DownLoadTime的值3:00不是有效的時間,改用03:00|"
+                  "設定SendTime的值12:5x不是有效的時間,改用05:00"}}},
         {"[Param]\r\nDownLoadTime=25:00\r\nSendTime=\r\n",
-         {{"txtDownLoadTime", "03:00"}, {"=DownLoadTime", "03:00"}, {"=SendTime", "05:00"}}},
-        // Four digits pass the check and stay as stored, without a colon.
+         {{"txtDownLoadTime", "03:00"},
+          {"=DownLoadTime", "03:00"},
+          {"=SendTime", "05:00"},
+          {"log", "設定DownLoadTime的值25:00不是有效的時間,改用03:00"}}},
+        // Four digits pass the check; the field takes the form the clock is compared with,
+        // the file keeps them as stored.
         {"[Param]\r\nDownLoadTime=0330\r\nSendTime=23:59\r\n",
-         {{"txtDownLoadTime", "0330"},
+         {{"txtDownLoadTime", "03:30"},
           {"=DownLoadTime", "0330"},
           {"txtSendTime", "23:59"},
-          {"status", "自動備份時間(BackupTime): 0330"}}},
+          {"status", "自動備份時間(BackupTime): 03:30"},
+          {"log", ""}}},
         {"[Param]\r\nDBProvider=sql\r\n",
          {{"optDBProvider(0)", "on"},
           {"optDBProvider(1)", "off"},
@@ -105,11 +123,14 @@ TEST(InitParam, StoredValuesAreShownAndUnusableOnesReplaced) {
         ProgramFolder folder;
         writeBytes(globals().IniFile, c.ini);
         fmKestrun w;
+        w.operatorLog().prepare();
         InitParam(*w.settingsPage(), *w.statusPage()->txtLastCheckTime());
         for (const Expect& e : c.expect) {
             const QString name = QString::fromLatin1(e.name);
             QString actual;
-            if (name.startsWith(QLatin1Char('=')))
+            if (name == QStringLiteral("log"))
+                actual = operatorLogMessages(w).join(QLatin1Char('|'));
+            else if (name.startsWith(QLatin1Char('=')))
                 actual = stored(name.mid(1));
             else if (name == QStringLiteral("status"))
                 actual = w.elaMsg()->text();

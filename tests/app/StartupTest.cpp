@@ -1,5 +1,7 @@
 #include "TestSupport.h"
+#include "app/Startup.h"
 #include "app/fmKestrun.h"
+#include "common/Cp950.h"
 #include "common/Globals.h"
 #include "common/Ini.h"
 #include "common/Paths.h"
@@ -75,6 +77,41 @@ TEST(Startup, InitGlobalTrimsOversizedLogs) {
     QDir::setCurrent(before);
     EXPECT_FALSE(QFile::exists(log));
 }
+
+#ifndef Q_OS_WIN
+// The INI file holds passwords: at start one that others may read becomes the owner's alone.
+TEST(Startup, AnIniFileOthersMayReadIsMadeTheOwnersAlone) {
+    using P = QFileDevice;
+    const P::Permissions owner = P::ReadOwner | P::WriteOwner;
+    const struct {
+        const char* what;
+        P::Permissions before;
+        bool changed;
+    } cases[] = {
+        {"readable by all", owner | P::ReadGroup | P::ReadOther, true},
+        {"group may write", owner | P::ReadGroup | P::WriteGroup, true},
+        {"owner only", owner, false},
+    };
+    const QString before = QDir::currentPath();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchFolder folder;
+        const QString ini = folder.file(executableName() + QStringLiteral(".INI"));
+        writeBytes(ini, "[Param]\r\nLoginPWD=secret\r\n");
+        ASSERT_TRUE(QFile::setPermissions(ini, c.before));
+        ASSERT_TRUE(prepareProgramFolder(folder.path()));
+        QDir::setCurrent(before);
+        const P::Permissions after = QFile::permissions(ini);
+        EXPECT_EQ(after & (P::ReadOwner | P::WriteOwner), owner);
+        EXPECT_FALSE(after & (P::ReadGroup | P::WriteGroup | P::ReadOther | P::WriteOther));
+        const QString log = fromCp950(readBytes(globals().LogFile));
+        EXPECT_EQ(log.count(QStringLiteral("設定檔含密碼,已改為只限擁有者讀寫:") + ini),
+                  c.changed ? 1 : 0);
+        EXPECT_EQ(ReadIni(ini, QStringLiteral("Param"), QStringLiteral("LoginPWD")),
+                  QStringLiteral("secret"));
+    }
+}
+#endif
 
 TEST(Startup, MainWindowIsKestrun) {
     fmKestrun window;

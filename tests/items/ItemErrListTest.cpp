@@ -5,6 +5,11 @@
 #include "common/Globals.h"
 #include "common/OperatorLog.h"
 
+#include "PgQuery.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -17,6 +22,7 @@ class StatusCapture : public OperatorLog {
     ~StatusCapture() override { OperatorLog::install(nullptr); }
     void writeFGLog(const QString&, const QString&) override {}
     void dispElaMsg(const QString& text) override { texts.append(text); }
+    void setStatusText(const QString& text) override { texts.append(text); }
     QStringList texts;
 };
 
@@ -96,7 +102,7 @@ TEST_F(ItemErrTest, LoadTakesNameAndCodeOfEveryLine) {
         {"empty lines skipped", "x\r\n\r\nA,1\r\n\r\nB,\r\n", {{"A", "1"}, {"B", ""}}, false},
         {"lone LF lines", "x\nA,1\nB,2", {{"A", "1"}, {"B", "2"}}, false},
         {"empty file fails", "", {}, true},
-        {"line without comma stops", "x\r\nA,1\r\nB\r\nC,3\r\n", {{"A", "1"}}, true},
+        {"line without comma skipped", "x\r\nA,1\r\nB\r\nC,3\r\n", {{"A", "1"}, {"C", "3"}}, false},
     };
     for (const LoadCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -116,8 +122,84 @@ TEST_F(ItemErrTest, LoadCountsLinesOnTheStatusLine) {
     writeBytes(itemErrFile(), toCp950(QStringLiteral("品名,代碼\r\nA,1\r\n\r\nB,2\r\n")));
     StatusCapture status;
     LoadItemErr();
-    EXPECT_EQ(status.texts, QStringList({QStringLiteral("已載入1行"), QStringLiteral("已載入2行"),
-                                         QStringLiteral("已載入3行"), QStringLiteral("處理完成")}));
+    ASSERT_GE(status.texts.size(), 2);
+    EXPECT_EQ(status.texts.mid(status.texts.size() - 2),
+              QStringList({QStringLiteral("已載入3行"), QStringLiteral("處理完成")}));
+}
+
+// Lines that cannot be read are skipped and named in the text log; the file as it stood is
+// copied aside before the first save over it, and only then.
+TEST_F(ItemErrTest, UnreadableLinesAreSkippedAndTheOriginalIsKeptAtTheFirstSave) {
+    const QByteArray nul("\0", 1);
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        QList<ItemErrRow> rows;
+        QList<int> skippedLines;
+    } cases[] = {
+        {"line without comma",
+         toCp950(QStringLiteral("品名,代碼\r\n雞腿飯,A1\r\n排骨飯A2\r\n滷蛋,A3\r\n")),
+         rowsOf({{"雞腿飯", "A1"}, {"滷蛋", "A3"}}),
+         {3}},
+        {"UTF-16 file", "\xFF\xFE" + utf16le(QStringLiteral("品名,代碼\r\n雞腿飯,A1\r\n")), {}, {2}},
+        {"NUL in a name", "h\r\nA" + nul + "B,1\r\nC,2\r\n", rowsOf({{"C", "2"}}), {2}},
+        {"bytes that are no Big5 text", "h\r\n\x81\x30,1\r\nok?,2\r\n", rowsOf({{"ok?", "2"}}),
+         {2}},
+        {"text after a second comma", toCp950(QStringLiteral("h\r\n排骨,飯,A9\r\n")),
+         rowsOf({{"排骨", "飯"}}), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchFolder run;
+        ProgramHome runHome(run.path());
+        writeBytes(itemErrFile(), c.bytes);
+        LoadItemErr();
+        EXPECT_TRUE(sameRows(ItemErrList::instance().rows(), c.rows));
+        const QString log = fromCp950(readBytes(globals().LogFile));
+        for (int line : c.skippedLines)
+            EXPECT_TRUE(log.contains(QStringLiteral("ItemErr.csv第") + QString::number(line) +
+                                     QStringLiteral("行無法讀取,已略過")))
+                << log.toStdString();
+        EXPECT_FALSE(QFile::exists(globals().ErrFile));
+
+        ItemErrList::instance().addMissing(QStringLiteral("新品"));
+        SaveItemErr();
+        SaveItemErr();
+        const QStringList copies =
+            QDir(run.path()).entryList({QStringLiteral("ItemErr.csv.*")}, QDir::Files);
+        ASSERT_EQ(copies.size(), 1);
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^ItemErr\\.csv\\.[0-9]{14}$"))
+                        .match(copies.first())
+                        .hasMatch());
+        EXPECT_EQ(readBytes(run.file(copies.first())), c.bytes);
+        EXPECT_TRUE(fromCp950(readBytes(itemErrFile())).endsWith(QStringLiteral("新品,\r\n")));
+    }
+}
+
+TEST_F(ItemErrTest, AFileReadWholeIsSavedOverWithoutACopy) {
+    writeBytes(itemErrFile(), toCp950(QStringLiteral("品名,代碼\r\n雞腿飯,A1\r\n")));
+    LoadItemErr();
+    ItemErrList::instance().addMissing(QStringLiteral("新品"));
+    SaveItemErr();
+    EXPECT_EQ(QDir(folder.path()).entryList({QStringLiteral("ItemErr.csv.*")}).size(), 0);
+    EXPECT_EQ(readBytes(itemErrFile()),
+              toCp950(QStringLiteral("品名,代碼\r\n雞腿飯,A1\r\n新品,\r\n")));
+}
+
+TEST_F(ItemErrTest, TwoHundredThousandLinesLoadInAFewSeconds) {
+    QByteArray bytes = toCp950(QStringLiteral("品名,代碼\r\n"));
+    const QByteArray name = toCp950(QStringLiteral("雞腿飯"));
+    for (int i = 0; i < 200000; ++i)
+        bytes += name + QByteArray::number(i) + ",A" + QByteArray::number(i) + "\r\n";
+    writeBytes(itemErrFile(), bytes);
+    StatusCapture status;
+    QElapsedTimer clock;
+    clock.start();
+    LoadItemErr();
+    EXPECT_LT(clock.elapsed(), 3000);
+    ASSERT_EQ(ItemErrList::instance().rows().size(), 200000);
+    EXPECT_EQ(ItemErrList::instance().rows().last().code, QStringLiteral("A199999"));
+    EXPECT_TRUE(status.texts.contains(QStringLiteral("已載入200000行")));
 }
 
 TEST_F(ItemErrTest, LoadWithoutFileKeepsTheList) {

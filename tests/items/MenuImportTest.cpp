@@ -4,6 +4,7 @@
 #include "common/Cp950.h"
 #include "common/Globals.h"
 #include "common/Paths.h"
+#include "common/RunOutcome.h"
 #include "common/ServiceSettings.h"
 #include "db/Database.h"
 
@@ -120,8 +121,11 @@ TEST_F(MenuImportTest, AddsUnknownItemsToTheDatabaseOfEachFileAndMovesTheFiles) 
     };
     for (const auto& f : files)
         drop(f.name, f.text);
+    resetRunFailures();
 
     ImprotMenu();
+
+    EXPECT_EQ(runFailures(), 1); // WEPITEM9.txt, whose database is missing
 
     EXPECT_EQ(items(QStringLiteral("CNTR")),
               QStringList({QStringLiteral("990|A100|雞腿飯|120|1"),
@@ -163,34 +167,56 @@ TEST_F(MenuImportTest, TheSameFileAgainCountsItsLinesAndWritesNothing) {
     EXPECT_EQ(textLog().count(QStringLiteral("MENU轉入作業完成")), 2);
 }
 
-TEST_F(MenuImportTest, ABadLineEndsTheImportAndKeepsTheFile) {
+// A file that fails stays for the next import and is named with its line; the files after
+// it are still imported, and the run counts the failure.
+TEST_F(MenuImportTest, AFileThatFailsStaysAndTheOthersAreImported) {
+    const QString good = QStringLiteral("D1||甲||10\r\n");
+    const QString after = QStringLiteral("\r\nD3||丙||30\r\n");
     const struct {
         const char* what;
-        QString badLine;
+        QByteArray bytes;
+        QStringList inserted;
+        const char* where;
     } cases[] = {
-        {"two fields", QStringLiteral("D2||乙")},
-        {"statement in the price", QStringLiteral("D2||乙||1); drop table menuitem; --")},
-        {"empty price", QStringLiteral("D2||乙||")},
-        {"text price", QStringLiteral("D2||乙||12a")},
-        {"quoted price", QStringLiteral("D2||乙||'5'")},
+        {"two fields", utf16le(good + QStringLiteral("D2||乙") + after),
+         {QStringLiteral("990|D1|甲|10|1")}, "，第2行"},
+        {"statement in the price",
+         utf16le(good + QStringLiteral("D2||乙||1); drop table menuitem; --") + after),
+         {QStringLiteral("990|D1|甲|10|1")}, "，第2行"},
+        {"empty price", utf16le(good + QStringLiteral("D2||乙||") + after),
+         {QStringLiteral("990|D1|甲|10|1")}, "，第2行"},
+        {"text price", utf16le(good + QStringLiteral("D2||乙||12a") + after),
+         {QStringLiteral("990|D1|甲|10|1")}, "，第2行"},
+        {"quoted price", utf16le(good + QStringLiteral("D2||乙||'5'") + after),
+         {QStringLiteral("990|D1|甲|10|1")}, "，第2行"},
+        {"NUL in a field after an empty line",
+         utf16le(good + QStringLiteral("\r\nD2||乙") + QChar(u'\0') + QStringLiteral("x||5") + after),
+         {QStringLiteral("990|D1|甲|10|1")}, "，第3行"},
+        {"odd number of bytes", utf16le(good + QStringLiteral("D2||乙||5")) + QByteArray("\x31", 1),
+         {}, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         psql(QStringLiteral("CNTR"), QStringLiteral("delete from menuitem"));
         QFile::remove(globals().LogFile);
         QFile::remove(globals().ErrFile);
-        const QString text =
-            QStringLiteral("D1||甲||10\r\n") + c.badLine + QStringLiteral("\r\nD3||丙||30\r\n");
-        drop(QStringLiteral("WEPITEM.txt"), text);
+        log.entries.clear();
+        resetRunFailures();
+        writeBytes(joinPath(data, QStringLiteral("WEPITEM.txt")), c.bytes);
         drop(QStringLiteral("WEPITEMB.txt"), QStringLiteral("E1||後面||5\r\n"));
 
         ImprotMenu();
 
-        EXPECT_EQ(items(QStringLiteral("CNTR")), QStringList({QStringLiteral("990|D1|甲|10|1")}));
-        EXPECT_EQ(readBytes(joinPath(data, QStringLiteral("WEPITEM.txt"))), utf16le(text));
-        EXPECT_TRUE(QFile::exists(joinPath(data, QStringLiteral("WEPITEMB.txt"))));
+        EXPECT_EQ(items(QStringLiteral("CNTR")),
+                  c.inserted + QStringList({QStringLiteral("990|E1|後面|5|1")}));
+        EXPECT_EQ(readBytes(joinPath(data, QStringLiteral("WEPITEM.txt"))), c.bytes);
+        EXPECT_FALSE(QFile::exists(joinPath(data, QStringLiteral("WEPITEMB.txt"))));
+        EXPECT_EQ(log.messages(QStringLiteral("系統錯誤")),
+                  QStringList({QStringLiteral("菜單檔轉入失敗，檔名:WEPITEM.txt") +
+                               QString::fromUtf8(c.where)}));
         EXPECT_TRUE(errorLog().contains(QStringLiteral("(ImprotMenu)")));
-        EXPECT_FALSE(textLog().contains(QStringLiteral("MENU轉入作業完成")));
+        EXPECT_TRUE(textLog().contains(QStringLiteral("MENU轉入作業完成")));
+        EXPECT_EQ(runFailures(), 1);
     }
 }
 

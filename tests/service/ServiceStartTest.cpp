@@ -1,10 +1,12 @@
 #include "PgProgramFolder.h"
 #include "TestClock.h"
+#include "common/Ini.h"
 #include "common/Process.h"
 #include "service/Service.h"
 
 #include <QElapsedTimer>
 #include <QThread>
+#include <QTimer>
 
 namespace {
 
@@ -137,6 +139,32 @@ TEST_F(ServiceStartTest, AStartByHandCancelsTheAutomaticStart) {
     letEventsRunFor(900);
     EXPECT_EQ(starts(), 1);
     EXPECT_FALSE(textLog().contains(QStringLiteral("TimerStart_Timer")));
+}
+
+// A start waits for its connection in one-second pauses that let events run; a stop, a
+// second start or the automatic start coming due meanwhile is refused as busy.
+TEST_F(ServiceStartTest, StopOrAnotherStartWhileAStartRetriesIsRefused) {
+    WriteIni(globals().IniFile, QStringLiteral("Param"), QStringLiteral("DBPort"),
+             QStringLiteral("1")); // nothing listens there: every attempt fails
+    service.setAutoStartDelay(1200);
+    service.armAutomaticStart();
+    bool pressed = false;
+    QTimer::singleShot(300, [&] {
+        pressed = true;
+        service.cmdStop_Click();
+        service.cmdStart_Click();
+    });
+    service.cmdStart_Click();
+
+    EXPECT_TRUE(pressed);
+    EXPECT_FALSE(service.isRunning());
+    EXPECT_EQ(modes, QList<bool>({true, false}));
+    EXPECT_EQ(log.count(QStringLiteral("連線"), QStringLiteral("連線POS主機資料庫失敗!CNTR")), 1);
+    EXPECT_TRUE(log.messages(QStringLiteral("ShutDown")).isEmpty());
+    const QString text = textLog();
+    EXPECT_TRUE(text.contains(QStringLiteral("=> TimerStart_Timer")));
+    EXPECT_EQ(text.count(QStringLiteral("Retry count = 1")), 1);
+    EXPECT_FALSE(service.isAutomaticStartPending());
 }
 
 } // namespace
