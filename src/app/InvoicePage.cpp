@@ -1,11 +1,33 @@
 #include "app/InvoicePage.h"
 
+#include "common/DateDisplay.h"
+#include "common/Failure.h"
+#include "common/OperatorLog.h"
 #include "dialogs/Grid.h"
+#include "dialogs/frmSure.h"
+#include "export/InvoiceExport.h"
+#include "service/Service.h"
 
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+
+namespace {
+
+// Enables the window again when the export ends, also after a failure.
+class DisabledWindow {
+  public:
+    explicit DisabledWindow(QWidget* window) : m_window(window) { m_window->setEnabled(false); }
+    ~DisabledWindow() { m_window->setEnabled(true); }
+    DisabledWindow(const DisabledWindow&) = delete;
+    DisabledWindow& operator=(const DisabledWindow&) = delete;
+
+  private:
+    QWidget* m_window;
+};
+
+} // namespace
 
 InvoicePage::InvoicePage(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("pageInvoice"));
@@ -16,24 +38,22 @@ InvoicePage::InvoicePage(QWidget* parent) : QWidget(parent) {
     m_txtInvDateB->setObjectName(QStringLiteral("txtInvDateB"));
     m_txtInvDateE = new QLineEdit(this);
     m_txtInvDateE->setObjectName(QStringLiteral("txtInvDateE"));
-    auto* cmdSelectStore = new QPushButton(QStringLiteral("選擇分店"), this);
-    cmdSelectStore->setObjectName(QStringLiteral("cmdSelectStore"));
-    auto* cmdExportInv = new QPushButton(QStringLiteral("轉出發票"), this);
-    cmdExportInv->setObjectName(QStringLiteral("cmdExportInv"));
-    // Their work arrives later; until then the buttons are off.
-    cmdSelectStore->setEnabled(false);
-    cmdExportInv->setEnabled(false);
+    m_cmdSelectStore = new QPushButton(QStringLiteral("選擇分店"), this);
+    m_cmdSelectStore->setObjectName(QStringLiteral("cmdSelectStore"));
+    m_cmdExportInv = new QPushButton(QStringLiteral("轉出發票"), this);
+    m_cmdExportInv->setObjectName(QStringLiteral("cmdExportInv"));
+    connect(m_cmdExportInv, &QPushButton::clicked, this, &InvoicePage::cmdExportInv_Click);
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(m_fgStore, 0, 0, 4, 1);
-    grid->addWidget(cmdSelectStore, 0, 1, 1, 4, Qt::AlignLeft);
+    grid->addWidget(m_cmdSelectStore, 0, 1, 1, 4, Qt::AlignLeft);
     auto* label = new QLabel(QStringLiteral("發票開立日期"), this);
     label->setObjectName(QStringLiteral("lblInvDate"));
     grid->addWidget(label, 1, 1);
     grid->addWidget(m_txtInvDateB, 1, 2);
     grid->addWidget(new QLabel(QStringLiteral("∼"), this), 1, 3);
     grid->addWidget(m_txtInvDateE, 1, 4);
-    grid->addWidget(cmdExportInv, 2, 1, 1, 4, Qt::AlignLeft);
+    grid->addWidget(m_cmdExportInv, 2, 1, 1, 4, Qt::AlignLeft);
     grid->setRowStretch(3, 1);
     grid->setColumnStretch(0, 1);
 }
@@ -44,4 +64,37 @@ void InvoicePage::proposeDates(const QDate& today) {
     const QDate end = start.addDays(start.daysInMonth() - 1);
     m_txtInvDateB->setText(start.toString(QStringLiteral("yyyy/MM/dd")));
     m_txtInvDateE->setText(end.toString(QStringLiteral("yyyy/MM/dd")));
+}
+
+bool InvoicePage::refuseWhileServiceRuns() const {
+    if (!m_service || (!m_service->isTimer1Enabled() && !m_service->isBusy()))
+        return false;
+    frmSure::SHOWMSG(QStringLiteral("請先暫停服務"), QString(), QStringLiteral("N"));
+    return true;
+}
+
+QDate InvoicePage::dateOf(const QLineEdit* field) const {
+    return parseDisplayDate(field->text());
+}
+
+void InvoicePage::cmdExportInv_Click() {
+    trapFailure(QStringLiteral("cmdExportInv_Click"), Record::Report, [&] {
+        if (refuseWhileServiceRuns())
+            return;
+        QStringList stores;
+        for (int row = 1; row < m_fgStore->rows(); ++row)
+            stores.append(m_fgStore->cellText(row, 0));
+        const QString problem =
+            invoiceRequestProblem(dateOf(m_txtInvDateB), dateOf(m_txtInvDateE), stores);
+        if (!problem.isEmpty()) {
+            DispElaMsg(problem);
+            return;
+        }
+        DisabledWindow disabled(window());
+        const InvoiceOutcome outcome =
+            ExportInvoices(dateOf(m_txtInvDateB), dateOf(m_txtInvDateE), stores);
+        if (outcome != InvoiceOutcome::Stopped)
+            frmSure::SHOWMSG(invoiceDoneMessage(outcome), QStringLiteral("訊息視窗"),
+                             QStringLiteral("N"));
+    });
 }
