@@ -1,6 +1,7 @@
 #include "PgProgramFolder.h"
 
 #include "app/InvoicePage.h"
+#include "app/SettingsPage.h"
 #include "app/ServiceBinding.h"
 #include "app/fmKestrun.h"
 #include "dialogs/ElasticPanel.h"
@@ -34,6 +35,9 @@ class InvoicePageTest : public PgProgramFolder {
         window = std::make_unique<fmKestrun>();
         service = std::make_unique<Service>(window->Timer1(), window->TimerStart());
         bindService(*window, *service);
+        // The settings page starts out empty: the server and data folder as InitParam sets them.
+        pointIniAtPg();
+        window->settingsPage()->txtDir()->setText(data);
         window->show();
         page = window->invoicePage();
         service->cmdStop_Click();
