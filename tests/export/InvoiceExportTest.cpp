@@ -318,6 +318,15 @@ TEST_F(InvoiceExportTest, LinesOutsideTheFormatAreWrittenAndReported) {
               invoiceDoneMessage(InvoiceOutcome::Done));
 }
 
+TEST_F(InvoiceExportTest, ALineWhoseNtAmountCouldNotBeReadNeedsChecking) {
+    add({valid("AB00000001")});
+    psql(QStringLiteral("KINV_S1"), QStringLiteral("drop table orderi"));
+    EXPECT_EQ(exportStores({QStringLiteral("A001")}), InvoiceOutcome::LinesToCheck);
+    EXPECT_EQ(lines(QStringLiteral("11301_12345678pos2.01")).value(0).mid(50),
+              QStringLiteral("000000000100" "000000000000"));
+    EXPECT_TRUE(textLog().contains(QStringLiteral("A001-發票資料需檢查:AB00000001-AB00000001")));
+}
+
 TEST_F(InvoiceExportTest, AMissingDataFolderStopsBeforeAnyStore) {
     add({valid("AB00000001")});
     liveSettings().OrderDir = data + QStringLiteral("/missing");
