@@ -4,10 +4,13 @@
 #include "common/Failure.h"
 #include "common/OperatorLog.h"
 #include "dialogs/Grid.h"
+#include "dialogs/fmStoreDisp.h"
+#include "dialogs/frmFgDate.h"
 #include "dialogs/frmSure.h"
 #include "export/InvoiceExport.h"
 #include "service/Service.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -42,7 +45,10 @@ InvoicePage::InvoicePage(QWidget* parent) : QWidget(parent) {
     m_cmdSelectStore->setObjectName(QStringLiteral("cmdSelectStore"));
     m_cmdExportInv = new QPushButton(QStringLiteral("轉出發票"), this);
     m_cmdExportInv->setObjectName(QStringLiteral("cmdExportInv"));
+    connect(m_cmdSelectStore, &QPushButton::clicked, this, &InvoicePage::cmdSelectStore_Click);
     connect(m_cmdExportInv, &QPushButton::clicked, this, &InvoicePage::cmdExportInv_Click);
+    m_txtInvDateB->installEventFilter(this);
+    m_txtInvDateE->installEventFilter(this);
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(m_fgStore, 0, 0, 4, 1);
@@ -74,7 +80,35 @@ bool InvoicePage::refuseWhileServiceRuns() const {
 }
 
 QDate InvoicePage::dateOf(const QLineEdit* field) const {
+    // The display form may not hold the whole date (a Calendar setting of year and month).
+    const Picked& picked = field == m_txtInvDateB ? m_pickedB : m_pickedE;
+    if (picked.date.isValid() && field->text() == picked.text)
+        return picked.date;
     return parseDisplayDate(field->text());
+}
+
+bool InvoicePage::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonDblClick &&
+        (watched == m_txtInvDateB || watched == m_txtInvDateE)) {
+        pickDate(static_cast<QLineEdit*>(watched));
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void InvoicePage::pickDate(QLineEdit* field) {
+    if (!frmFgDate::PickDate())
+        return;
+    field->setText(frmFgDate::DATEPICKED());
+    (field == m_txtInvDateB ? m_pickedB : m_pickedE) = {field->text(), frmFgDate::datePicked()};
+}
+
+void InvoicePage::cmdSelectStore_Click() {
+    trapFailure(QStringLiteral("cmdSelectStore_Click"), Record::Report, [&] {
+        if (refuseWhileServiceRuns())
+            return;
+        fmStoreDisp::SelectStoreToGrid(*m_fgStore);
+    });
 }
 
 void InvoicePage::cmdExportInv_Click() {

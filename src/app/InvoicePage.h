@@ -25,9 +25,21 @@ class InvoicePage : public QWidget {
     // The service whose clock and daily cycle the export waits for.
     void setService(const Service* service) { m_service = service; }
 
+    void cmdSelectStore_Click();
     void cmdExportInv_Click();
 
+  protected:
+    // A double-click on a date field opens the date picker.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
+    // The last date picked into a field, with the text it was shown as.
+    struct Picked {
+        QString text;
+        QDate date;
+    };
+
+    void pickDate(QLineEdit* field);
     // True (after telling the operator) while the service runs or a daily cycle is going on:
     // the export reconnects the store connection that the cycle reads.
     bool refuseWhileServiceRuns() const;
@@ -41,4 +53,6 @@ class InvoicePage : public QWidget {
     QPushButton* m_cmdSelectStore;
     QPushButton* m_cmdExportInv;
     const Service* m_service = nullptr;
+    Picked m_pickedB;
+    Picked m_pickedE;
 };

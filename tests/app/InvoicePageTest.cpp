@@ -6,6 +6,7 @@
 #include "app/fmKestrun.h"
 #include "dialogs/ElasticPanel.h"
 #include "dialogs/Grid.h"
+#include "dialogs/frmFgDate.h"
 #include "items/ItemErrList.h"
 #include "service/Service.h"
 
@@ -88,6 +89,83 @@ class InvoicePageTest : public PgProgramFolder {
     bool windowDisabled = false;
 };
 
+// Clicks the cell of grid whose text is text; false when there is none.
+bool clickCell(Grid* grid, int col, const QString& text) {
+    for (int row = 1; row < grid->rows(); ++row) {
+        if (grid->cellText(row, col) != text)
+            continue;
+        const QRect cell = grid->visualRect(grid->model()->index(row - grid->headerRows(), col));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+        return true;
+    }
+    return false;
+}
+
+// Presses name in window when window is still open (a pick that did not close it).
+void pressIfOpen(QWidget* window, const char* name) {
+    if (window->isVisible())
+        QTest::mouseClick(window->findChild<QPushButton*>(QLatin1String(name)), Qt::LeftButton);
+}
+
+TEST_F(InvoicePageTest, TheStoreListIsFilledThroughTheStoreWindow) {
+    setStores({QStringLiteral("OLD")});
+    whenShown([](QWidget* stores) { pressIfOpen(stores, "cmdCancel"); });
+    press("cmdSelectStore");
+    EXPECT_EQ(page->fgStore()->rows(), 1); // a cancelled choice leaves the list empty
+
+    QString shown;
+    whenShown([&shown](QWidget* stores) {
+        shown = stores->objectName();
+        auto* list = stores->findChild<Grid*>(QStringLiteral("fgList"));
+        clickCell(list, 1, QStringLiteral("A002"));
+        clickCell(list, 1, QStringLiteral("A001"));
+        pressIfOpen(stores, "cmdOK");
+        pressIfOpen(stores, "cmdCancel");
+    });
+    press("cmdSelectStore");
+    EXPECT_EQ(shown, QStringLiteral("fmStoreDisp"));
+    ASSERT_EQ(page->fgStore()->rows(), 3);
+    EXPECT_EQ(page->fgStore()->cellText(1, 0), QStringLiteral("A001")); // in list order
+    EXPECT_EQ(page->fgStore()->cellText(2, 0), QStringLiteral("A002"));
+}
+
+TEST_F(InvoicePageTest, ADoubleClickOnADateFieldPicksTheDate) {
+    page->txtInvDateE()->setText(QStringLiteral("2024/01/31"));
+    QString shown;
+    whenShown([&shown](QWidget* picker) {
+        shown = picker->objectName();
+        for (int col = 0; col < 7; ++col)
+            if (clickCell(picker->findChild<Grid*>(QStringLiteral("fgCal")), col,
+                          QStringLiteral("15")))
+                break;
+        pressIfOpen(picker, "cmdExit");
+    });
+    QTest::mouseDClick(page->txtInvDateB(), Qt::LeftButton);
+    EXPECT_EQ(shown, QStringLiteral("frmFgDate"));
+    EXPECT_EQ(page->txtInvDateB()->text(), frmFgDate::DATEPICKED());
+    EXPECT_EQ(frmFgDate::datePicked().day(), 15);
+    EXPECT_EQ(page->txtInvDateE()->text(), QStringLiteral("2024/01/31"));
+}
+
+TEST_F(InvoicePageTest, APickedDateCountsThoughItsDisplayFormHasNoDay) {
+    globals().Calendar = QStringLiteral("YYYY/MM");
+    for (QLineEdit* field : {page->txtInvDateB(), page->txtInvDateE()}) {
+        whenShown([](QWidget* picker) {
+            for (int col = 0; col < 7; ++col)
+                if (clickCell(picker->findChild<Grid*>(QStringLiteral("fgCal")), col,
+                              QStringLiteral("15")))
+                    break;
+            pressIfOpen(picker, "cmdExit");
+        });
+        QTest::mouseDClick(field, Qt::LeftButton);
+        ASSERT_EQ(field->text().size(), 7) << field->text().toStdString(); // "YYYY/MM"
+    }
+    setStores({QStringLiteral("A001")});
+    answerMessage();
+    press("cmdExportInv");
+    EXPECT_EQ(message, QStringLiteral("發票檔已轉出!!"));
+}
+
 TEST_F(InvoicePageTest, TheExportDisablesTheWindowAndEndsWithItsMessage) {
     setStores({QStringLiteral("A001")});
     page->txtInvDateB()->setText(QStringLiteral("2024/01/01"));
@@ -144,10 +222,14 @@ TEST_F(InvoicePageTest, NothingRunsUntilTheServiceIsPaused) {
     setStores({QStringLiteral("A001")});
     page->txtInvDateB()->setText(QStringLiteral("2024/01/01"));
     page->txtInvDateE()->setText(QStringLiteral("2024/01/31"));
-    answerMessage();
-    press("cmdExportInv");
-    EXPECT_EQ(message, QStringLiteral("請先暫停服務"));
-    EXPECT_EQ(messageTitle, QString());
+    for (const char* button : {"cmdExportInv", "cmdSelectStore"}) {
+        message.clear();
+        answerMessage();
+        press(button);
+        EXPECT_EQ(message, QStringLiteral("請先暫停服務")) << button;
+        EXPECT_EQ(messageTitle, QString());
+    }
+    EXPECT_EQ(page->fgStore()->rows(), 2);
     EXPECT_TRUE(QDir(data).entryList(QDir::Files).isEmpty());
 }
 
