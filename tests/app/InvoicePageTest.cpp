@@ -233,4 +233,25 @@ TEST_F(InvoicePageTest, NothingRunsUntilTheServiceIsPaused) {
     EXPECT_TRUE(QDir(data).entryList(QDir::Files).isEmpty());
 }
 
+TEST_F(InvoicePageTest, NothingRunsWhileADailyCycleIsGoingOn) {
+    setStores({QStringLiteral("A001")});
+    page->txtInvDateB()->setText(QStringLiteral("2024/01/01"));
+    page->txtInvDateE()->setText(QStringLiteral("2024/01/31"));
+    // The operator presses the button while the cycle writes its entries (the clock is
+    // stopped then: only the busy flag tells).
+    OperatorLog::install(&log);
+    bool busy = false;
+    log.onEntry = [&](const QString&, const QString& entry) {
+        if (entry != QStringLiteral("開始傳送交易檔案"))
+            return;
+        busy = service->isBusy() && !service->isTimer1Enabled();
+        answerMessage();
+        press("cmdExportInv");
+    };
+    service->ServiceWorking();
+    ASSERT_TRUE(busy);
+    EXPECT_EQ(message, QStringLiteral("請先暫停服務"));
+    EXPECT_FALSE(QFile::exists(data + QStringLiteral("/11301_12345678pos2.01")));
+}
+
 } // namespace
