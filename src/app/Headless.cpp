@@ -3,6 +3,7 @@
 #include "app/HeadlessJob.h"
 #include "app/HeadlessLog.h"
 #include "app/InitParam.h"
+#include "app/InvoiceJob.h"
 #include "app/Startup.h"
 #include "common/Globals.h"
 #include "common/Ini.h"
@@ -55,6 +56,7 @@ const QList<JobEntry>& jobs() {
     static const QList<JobEntry> table = {
         {QStringLiteral("--cycle"), [] { return std::make_unique<CycleJob>(); }},
         {QStringLiteral("--upload"), [] { return std::make_unique<UploadJob>(); }},
+        {QStringLiteral("--invoices"), [] { return std::make_unique<InvoiceJob>(); }},
     };
     return table;
 }
@@ -68,6 +70,11 @@ QString helpText() {
         "            and business date not yet exported, the customer orders and the waiting\n"
         "            menu files\n"
         "  --upload  start the service and upload the waiting archives of the SA folder now\n"
+        "  --invoices --from YYYY-MM-DD --to YYYY-MM-DD --stores ID[,ID...]\n"
+        "            start the service and write the invoice summary and void files of the\n"
+        "            stores for the invoices issued from..to into the data folder; the\n"
+        "            status messages print as entries of type 發票轉出; exit status 3 when the\n"
+        "            export stopped at a store or written lines need checking (text log)\n"
         "  --stats   at the end, print the number of SQL statements run\n"
         "  --help    show this text\n"
         "\n"

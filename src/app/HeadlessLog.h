@@ -8,4 +8,7 @@ class HeadlessLog : public OperatorLog {
   public:
     void writeFGLog(const QString& type, const QString& message) override;
     void dispElaMsg(const QString& text) override;
+
+    // One line on standard output, in the form of an entry; nothing goes to the text log.
+    static void printLine(const QString& type, const QString& message);
 };

@@ -1,5 +1,6 @@
 #include "app/ServiceBinding.h"
 
+#include "app/InvoicePage.h"
 #include "app/ItemErrPage.h"
 #include "app/StatusPage.h"
 #include "app/fmKestrun.h"
@@ -37,6 +38,7 @@ void bindService(fmKestrun& window, Service& service) {
     page->cmdStop()->setEnabled(true);
     QObject::connect(page->cmdStart(), &QPushButton::clicked, &service, &Service::cmdStart_Click);
     QObject::connect(page->cmdStop(), &QPushButton::clicked, &service, &Service::cmdStop_Click);
+    window.invoicePage()->setService(&service);
 
     QObject::connect(&window, &fmKestrun::serviceStartRequested, &service,
                      &Service::TimerStart_Timer);

@@ -36,6 +36,38 @@ QDateTime parseDateTimeText(const QString& text) {
 
 QDate parseDateText(const QString& text) { return parseDateTimeText(text).date(); }
 
+QDate parseDisplayDate(const QString& text) {
+    const QString typed = text.trimmed();
+    const QDate plain = parseDateText(typed);
+    if (plain.isValid())
+        return plain;
+    const GlobalSettings& g = globals();
+    const QString cal = g.Calendar.isEmpty() ? QStringLiteral("YYYY/MM/DD") : g.Calendar;
+    // Year, month and day as typed; the year counts from 1911 (CC), 2000 (YY) or 0 (YYYY).
+    QStringList parts;
+    if (cal == QLatin1String("CC/MM/DD") || cal == QLatin1String("YY/MM/DD") ||
+        cal == QLatin1String("YYYY/MM/DD")) {
+        if (!g.DateSep.isEmpty())
+            parts = typed.split(g.DateSep);
+    } else if (cal == QLatin1String("CCMMDD") || cal == QLatin1String("YYMMDD")) {
+        if (typed.size() >= 5)
+            parts = QStringList{typed.chopped(4), typed.right(4).left(2), typed.right(2)};
+    } else if (cal != QLatin1String("YYYY/MM")) {
+        return QDate::fromString(typed, qtPattern(cal));
+    }
+    const int base = cal.startsWith(QLatin1String("CC"))     ? 1911
+                     : cal.startsWith(QLatin1String("YYYY")) ? 0
+                                                             : 2000;
+    if (parts.size() != 3)
+        return {};
+    static const QRegularExpression digits(QStringLiteral("^\\d{1,4}$"));
+    for (const QString& part : parts) {
+        if (!digits.match(part).hasMatch())
+            return {};
+    }
+    return QDate(parts[0].toInt() + base, parts[1].toInt(), parts[2].toInt());
+}
+
 QString DBDateDisp(const QString& dateText) { return DBDateDisp(parseDateText(dateText)); }
 
 QString DBDateDisp(const QDate& date) {

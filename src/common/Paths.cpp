@@ -3,6 +3,7 @@
 #include "common/Failure.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -24,6 +25,11 @@ bool DirExists(const QString& path) { return !path.isEmpty() && QFileInfo(path).
 bool FileExists(const QString& path) {
     QFileInfo info(path);
     return !path.isEmpty() && info.exists() && !info.isDir();
+}
+
+void removeFile(const QString& path) {
+    if (FileExists(path) && !QFile::remove(path))
+        throw Failure(75, QStringLiteral("Path/File access error: ") + path);
 }
 
 QString AddPathSep(const QString& path, const QString& sep) {

@@ -10,6 +10,8 @@ QString joinPath(const QString& folder, const QString& name);
 
 bool DirExists(const QString& path);
 bool FileExists(const QString& path);
+// Deletes the file path when it exists; throws Failure when it stays.
+void removeFile(const QString& path);
 QString AddPathSep(const QString& path, const QString& sep);
 QString GetPath(const QString& path);
 QString GetFileName(const QString& path);

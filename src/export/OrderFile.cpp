@@ -15,7 +15,6 @@
 #include "export/TxnFormat.h"
 #include "service/Packing.h"
 
-#include <QFile>
 #include <QHash>
 #include <QSet>
 #include <cmath>
@@ -190,8 +189,7 @@ void GenPOFile(const QString& date) {
             const QString storeID = stores.text(QStringLiteral("storeid"));
             const QString number = storeNumber(storeID);
             file = joinPath(folder, orderFileName(folder, number, today));
-            if (FileExists(file) && !QFile::remove(file))
-                throw Failure(75, QStringLiteral("Path/File access error: ") + file);
+            removeFile(file);
             int count = 0;
             Recordset order = conn.execute(QStringLiteral("select * from po_h ") + shipping +
                                            QStringLiteral(" and storeid = ") + SqlQuote(storeID));

@@ -16,14 +16,8 @@
 #include "items/ItemErrList.h"
 #include "service/Packing.h"
 
-#include <QFile>
 
 namespace {
-
-void removeFile(const QString& file) {
-    if (FileExists(file) && !QFile::remove(file))
-        throw Failure(75, QStringLiteral("Path/File access error: ") + file);
-}
 
 // The ERPLog row of the store and date after an export; remark 'OK' or '轉檔錯誤'.
 // LastTxnTime gets NULL: the timestamp column takes no empty text on PostgreSQL.

@@ -48,7 +48,7 @@ TEST(Headless, HelpExplainsTheRuns) {
     ScratchFolder folder;
     const ProgramRun run = runProgram(folder.path(), {QStringLiteral("--help")});
     EXPECT_EQ(run.exitCode, 0);
-    for (const char* option : {"--cycle", "--upload", "--stats"})
+    for (const char* option : {"--cycle", "--upload", "--invoices", "--stats"})
         EXPECT_TRUE(run.out.contains(QString::fromLatin1(option))) << option;
 }
 
@@ -174,6 +174,86 @@ TEST_F(HeadlessCycle, TheExitStatusTellsHowTheRunEnded) {
     EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("LOG/WEPITEM.txt"))));
     EXPECT_EQ(cntrRows(QStringLiteral("select remark from erplog order by opdate")),
               QStringList({QStringLiteral("OK"), QStringLiteral("OK")}));
+}
+
+class HeadlessInvoices : public PgProgramFolder {
+  protected:
+    void prepare() override {
+        recreateDatabase(QStringLiteral("inv01"));
+        recreateDatabase(QStringLiteral("inv02"));
+        WriteIni(globals().IniFile, QStringLiteral("Param"), QStringLiteral("OrderDir"), data);
+        cntr(QStringLiteral("insert into store (storeid, compno, zoneno, listno) values "
+                            "('S01', 'inv01', '1', 1), ('S02', 'inv02', '1', 2)"));
+        psql(QStringLiteral("inv01"),
+             QStringLiteral("insert into xxparam values ('INVHEAD1', '12345678');"
+                            "insert into invoice (invno, opdate, invmonth, posid, checkno, invamt,"
+                            " delmark) values "
+                            "('AB00000001', '2024-01-05', '202401', '01', 'C1', 100, ''),"
+                            "('AB00000002', '2024-01-05', '202401', '01', 'C2', 50, '')"));
+        psql(QStringLiteral("inv02"),
+             QStringLiteral("insert into invoice (invno, opdate, invmonth, posid, checkno, invamt,"
+                            " delmark) values "
+                            "('CD00000001', '2024-01-05', '202401', '01', 'C1', 100, '')"));
+    }
+    QStringList invoiceArgs(const QString& stores) const {
+        return {QStringLiteral("--invoices"), QStringLiteral("--from"),
+                QStringLiteral("2024-01-01"), QStringLiteral("--to"),
+                QStringLiteral("2024-01-31"), QStringLiteral("--stores"), stores};
+    }
+};
+
+TEST_F(HeadlessInvoices, WritesTheFilesAndPrintsTheMessagesOfThePage) {
+    const ProgramRun run = runProgram(folder.path(), invoiceArgs(QStringLiteral("S01")));
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(readBytes(data + QStringLiteral("/11301_12345678pos2.01")),
+              QByteArray("0000012345678" "01        " "11301AB0500" "00000001" "00000002"
+                         "000000000150" "000000000000\r\n"));
+    EXPECT_TRUE(run.out.contains(
+        QStringLiteral("\t發票轉出\t正在處理S01的發票:AB00000001-AB00000002\n")));
+    EXPECT_TRUE(run.out.endsWith(QStringLiteral("\t發票轉出\t發票檔已轉出!!\n")));
+}
+
+TEST_F(HeadlessInvoices, AStoreWithoutTaxIdStopsTheExportWithStatusThree) {
+    const ProgramRun run = runProgram(folder.path(), invoiceArgs(QStringLiteral("S01,S02")));
+    EXPECT_EQ(run.exitCode, 3) << run.err.toStdString();
+    EXPECT_TRUE(QFile::exists(data + QStringLiteral("/11301_12345678pos2.01")));
+    EXPECT_TRUE(run.out.contains(QStringLiteral("\t發票轉出\tS02-未設定店家統編(xxparam.InvHead1)\n")));
+    EXPECT_FALSE(run.out.contains(QStringLiteral("發票檔已轉出")));
+}
+
+TEST_F(HeadlessInvoices, AServiceThatCannotStartEndsWithStatusOne) {
+    WriteIni(globals().IniFile, QStringLiteral("Param"), QStringLiteral("DBProvider"),
+             QStringLiteral("ORACLE"));
+    const ProgramRun run = runProgram(folder.path(), invoiceArgs(QStringLiteral("S01")));
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(QDir(data).entryList(QDir::Files).isEmpty());
+}
+
+TEST(HeadlessInvoiceUsage, MalformedArgumentsEndWithStatusTwo) {
+    ScratchFolder folder;
+    const QStringList ok{QStringLiteral("--invoices"), QStringLiteral("--from"),
+                         QStringLiteral("2024-01-01"), QStringLiteral("--to"),
+                         QStringLiteral("2024-01-31"), QStringLiteral("--stores"),
+                         QStringLiteral("S01")};
+    const QList<QStringList> cases = {
+        ok.mid(0, 5),                                  // no stores
+        ok.mid(0, 6),                                  // --stores without its value
+        ok.mid(0, 6) << QStringLiteral("S01,,S02"),    // an empty store
+        QStringList(ok).replaceInStrings(QStringLiteral("2024-01-31"),
+                                         QStringLiteral("2023-12-31")), // reversed dates
+        QStringList(ok).replaceInStrings(QStringLiteral("2024-01-01"),
+                                         QStringLiteral("2024/01/01")), // not YYYY-MM-DD
+        QStringList(ok) << QStringLiteral("--to") << QStringLiteral("2024-01-31"), // twice
+        QStringList(ok) << QStringLiteral("--all"),
+    };
+    for (const QStringList& args : cases) {
+        const ProgramRun run = runProgram(folder.path(), args);
+        EXPECT_EQ(run.exitCode, 2) << args.join(u' ').toStdString();
+    }
+    const QStringList reversed = QStringList(ok).replaceInStrings(
+        QStringLiteral("2024-01-31"), QStringLiteral("2023-12-31"));
+    EXPECT_TRUE(runProgram(folder.path(), reversed)
+                    .err.startsWith(QStringLiteral("發票開立日期錯誤-起日小於迄日\n")));
 }
 
 } // namespace

@@ -80,10 +80,10 @@ TEST(MainWindow, FivePagesInOrderWithTheirNamedControls) {
         {3, "cmdSelectItem", "選擇一個品項", false},
         {3, "cmdUpdateItemCode", "修改代碼", false},
         {4, "fgStore", "", true},
-        {4, "cmdSelectStore", "選擇分店", false},
+        {4, "cmdSelectStore", "選擇分店", true},
         {4, "txtInvDateB", "", true},
         {4, "txtInvDateE", "", true},
-        {4, "cmdExportInv", "轉出發票", false},
+        {4, "cmdExportInv", "轉出發票", true},
     };
     for (const Control& c : controls) {
         QWidget* widget = tabs->widget(c.page)->findChild<QWidget*>(c.name);

@@ -34,4 +34,33 @@ TEST(DBDateDisp, EveryCalendarForm) {
     }
 }
 
+TEST(ParseDisplayDate, ReadsTheCalendarFormAndTheStoredForms) {
+    struct Case {
+        QString calendar, sep, text;
+        QDate expected;
+    } cases[] = {
+        {"YYYY/MM/DD", "/", " 2024/01/31 ", QDate(2024, 1, 31)},
+        {"YYYY/MM/DD", ".", "2024.01.31", QDate(2024, 1, 31)},
+        {"CC/MM/DD", "/", "113/01/05", QDate(2024, 1, 5)},
+        {"CC/MM/DD", "-", "99-12-31", QDate(2010, 12, 31)},
+        {"CC/MM/DD", "/", "2024/01/05", QDate(2024, 1, 5)}, // the form the window proposes
+        {"CCMMDD", "/", "1130105", QDate(2024, 1, 5)},
+        {"YYMMDD", "/", "240105", QDate(2024, 1, 5)},
+        {"YY/MM/DD", "/", "24/01/05", QDate(2024, 1, 5)},
+        {"DD.MM.YYYY", "/", "05.01.2024", QDate(2024, 1, 5)},
+        {"YYYY/MM", "/", "2024/01", QDate()},
+        {"YYYY/MM/DD", "/", "2024/02/30", QDate()},
+        {"CC/MM/DD", "/", "113/1x/05", QDate()},
+        {"YYYY/MM/DD", "/", "明天", QDate()},
+        {"YYYY/MM/DD", "/", "", QDate()},
+    };
+    for (const Case& c : cases) {
+        ScratchFolder folder;
+        globals().Calendar = c.calendar;
+        globals().DateSep = c.sep;
+        EXPECT_EQ(parseDisplayDate(c.text), c.expected)
+            << c.calendar.toStdString() << " " << c.text.toStdString();
+    }
+}
+
 } // namespace
