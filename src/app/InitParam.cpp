@@ -39,13 +39,14 @@ QString folderAsShown(const QString& folder) {
 }
 
 // A stored time that fails the check (its ":" removed first) gives way to fallback.
-void loadTime(QLineEdit* field, const QString& key, const QString& fallback) {
-    field->setText(readParam(key));
+void loadTime(SettingsPage& page, QLineEdit* field, const QString& key,
+              const QString& fallback) {
+    page.showSetting(field, readParam(key));
     QString copy = field->text();
     copy.remove(QLatin1Char(':'));
     QString message;
     if (!CheckTime(copy, message, false)) {
-        field->setText(fallback);
+        page.showSetting(field, fallback);
         writeParam(key, field->text());
     }
 }
@@ -74,36 +75,36 @@ void InitParam(SettingsPage& page, QLineEdit& txtLastCheckTime) {
 
         const QString dataSource = readParam(QStringLiteral("DataSource"));
         if (dataSource.isEmpty()) {
-            page.txtDataSource()->setText(LocalComputerName());
+            page.showSetting(page.txtDataSource(), LocalComputerName());
             writeParam(QStringLiteral("DataSource"), page.txtDataSource()->text());
         } else {
-            page.txtDataSource()->setText(dataSource.toUpper());
+            page.showSetting(page.txtDataSource(), dataSource.toUpper());
         }
 
         const QString loginUser = readParam(QStringLiteral("LoginUser"));
         if (loginUser.isEmpty()) {
-            page.txtLoginUser()->setText(QStringLiteral("IDSA"));
+            page.showSetting(page.txtLoginUser(), QStringLiteral("IDSA"));
             writeParam(QStringLiteral("LoginUser"), page.txtLoginUser()->text());
         } else {
-            page.txtLoginUser()->setText(loginUser.toUpper());
+            page.showSetting(page.txtLoginUser(), loginUser.toUpper());
         }
 
-        page.txtLoginPWD()->setText(readParam(QStringLiteral("LoginPWD")));
-        page.txtRemoteDir()->setText(readParam(QStringLiteral("RemoteDir")));
+        page.showSetting(page.txtLoginPWD(), readParam(QStringLiteral("LoginPWD")));
+        page.showSetting(page.txtRemoteDir(), readParam(QStringLiteral("RemoteDir")));
 
         const QString orderDir = readParam(QStringLiteral("OrderDir"));
         if (orderDir.isEmpty()) {
-            page.txtDir()->setText(defaultOrderDir());
+            page.showSetting(page.txtDir(), defaultOrderDir());
             writeParam(QStringLiteral("OrderDir"), page.txtDir()->text());
         } else {
-            page.txtDir()->setText(folderAsShown(orderDir));
+            page.showSetting(page.txtDir(), folderAsShown(orderDir));
         }
 
-        loadTime(page.txtDownLoadTime(), QStringLiteral("DownLoadTime"), QStringLiteral("03:00"));
+        loadTime(page, page.txtDownLoadTime(), QStringLiteral("DownLoadTime"), QStringLiteral("03:00"));
         if (!page.txtDownLoadTime()->text().isEmpty())
             DispElaMsg(QStringLiteral("自動備份時間(BackupTime): ") +
                        page.txtDownLoadTime()->text());
-        loadTime(page.txtSendTime(), QStringLiteral("SendTime"), QStringLiteral("05:00"));
+        loadTime(page, page.txtSendTime(), QStringLiteral("SendTime"), QStringLiteral("05:00"));
 
         live.Provider = readParam(QStringLiteral("DBProvider")).toUpper();
         if (live.Provider.isEmpty()) {

@@ -126,3 +126,8 @@ void WriteIni(const QString& file, const QString& section, const QString& key,
     lines.insert(lastFilled + 1, entry);
     writeLines(file, lines);
 }
+
+bool iniCanHold(const QString& value) {
+    const QByteArray bytes = toCp950(value);
+    return bytes.size() <= kMaxValueBytes && fromCp950(bytes) == value;
+}

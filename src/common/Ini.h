@@ -11,3 +11,7 @@ QString ReadIni(const QString& file, const QString& section, const QString& key)
 // file when missing. Every other line stays as it was. Never reports a failure.
 void WriteIni(const QString& file, const QString& section, const QString& key,
               const QString& value);
+
+// True when value reads back from the INI file exactly as written: code page 950 holds
+// every character and the text fits the 255 bytes of a value.
+bool iniCanHold(const QString& value);
