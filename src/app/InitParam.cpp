@@ -42,15 +42,16 @@ QString folderAsShown(const QString& folder) {
 // was set at all is named in the operator log, since the service now runs at another time.
 // One that passes is shown as "HH:MM", the form the clock is compared with (stored as four
 // digits it would never come).
-void loadTime(QLineEdit* field, const QString& key, const QString& fallback) {
+void loadTime(SettingsPage& page, QLineEdit* field, const QString& key,
+              const QString& fallback) {
     const QString stored = readParam(key);
     QString copy = stored;
     copy.remove(QLatin1Char(':'));
     QString message;
     if (CheckTime(copy, message, false)) {
-        field->setText(copy);
+        page.showSetting(field, copy);
     } else {
-        field->setText(fallback);
+        page.showSetting(field, fallback);
         writeParam(key, field->text());
         if (!stored.isEmpty())
             WriteFGLog(QStringLiteral("系統"), QStringLiteral("設定") + key + QStringLiteral("的值") +
@@ -83,36 +84,36 @@ void InitParam(SettingsPage& page, QLineEdit& txtLastCheckTime) {
 
         const QString dataSource = readParam(QStringLiteral("DataSource"));
         if (dataSource.isEmpty()) {
-            page.txtDataSource()->setText(LocalComputerName());
+            page.showSetting(page.txtDataSource(), LocalComputerName());
             writeParam(QStringLiteral("DataSource"), page.txtDataSource()->text());
         } else {
-            page.txtDataSource()->setText(dataSource.toUpper());
+            page.showSetting(page.txtDataSource(), dataSource.toUpper());
         }
 
         const QString loginUser = readParam(QStringLiteral("LoginUser"));
         if (loginUser.isEmpty()) {
-            page.txtLoginUser()->setText(QStringLiteral("IDSA"));
+            page.showSetting(page.txtLoginUser(), QStringLiteral("IDSA"));
             writeParam(QStringLiteral("LoginUser"), page.txtLoginUser()->text());
         } else {
-            page.txtLoginUser()->setText(loginUser.toUpper());
+            page.showSetting(page.txtLoginUser(), loginUser.toUpper());
         }
 
-        page.txtLoginPWD()->setText(readParam(QStringLiteral("LoginPWD")));
-        page.txtRemoteDir()->setText(readParam(QStringLiteral("RemoteDir")));
+        page.showSetting(page.txtLoginPWD(), readParam(QStringLiteral("LoginPWD")));
+        page.showSetting(page.txtRemoteDir(), readParam(QStringLiteral("RemoteDir")));
 
         const QString orderDir = readParam(QStringLiteral("OrderDir"));
         if (orderDir.isEmpty()) {
-            page.txtDir()->setText(defaultOrderDir());
+            page.showSetting(page.txtDir(), defaultOrderDir());
             writeParam(QStringLiteral("OrderDir"), page.txtDir()->text());
         } else {
-            page.txtDir()->setText(folderAsShown(orderDir));
+            page.showSetting(page.txtDir(), folderAsShown(orderDir));
         }
 
-        loadTime(page.txtDownLoadTime(), QStringLiteral("DownLoadTime"), QStringLiteral("03:00"));
+        loadTime(page, page.txtDownLoadTime(), QStringLiteral("DownLoadTime"), QStringLiteral("03:00"));
         if (!page.txtDownLoadTime()->text().isEmpty())
             DispElaMsg(QStringLiteral("自動備份時間(BackupTime): ") +
                        page.txtDownLoadTime()->text());
-        loadTime(page.txtSendTime(), QStringLiteral("SendTime"), QStringLiteral("05:00"));
+        loadTime(page, page.txtSendTime(), QStringLiteral("SendTime"), QStringLiteral("05:00"));
 
         live.Provider = readParam(QStringLiteral("DBProvider")).toUpper();
         if (live.Provider.isEmpty()) {

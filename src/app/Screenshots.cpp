@@ -4,6 +4,7 @@
 #include "common/Paths.h"
 #include "common/Process.h"
 #include "dialogs/frmANumKey.h"
+#include "dialogs/frmFgDate.h"
 #include "dialogs/frmMsg.h"
 #include "dialogs/frmNumKey.h"
 #include "dialogs/frmSure.h"
@@ -48,6 +49,8 @@ void takeScreenshots(fmKestrun& window, const QString& folder) {
     tabs->setCurrentIndex(0);
     save(frmNumKey::instance(), folder, QStringLiteral("frmNumKey"));
     save(frmANumKey::instance(), folder, QStringLiteral("frmANumKey"));
+    saveNextModal(folder, QStringLiteral("frmFgDate"));
+    frmFgDate::PickDate(QDate::currentDate());
     saveNextModal(folder, QStringLiteral("frmMsg"));
     frmMsg::ShowMsg(QStringLiteral("找不到您所設定的資料夾"), 10);
     saveNextModal(folder, QStringLiteral("frmSure"));

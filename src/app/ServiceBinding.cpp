@@ -2,6 +2,7 @@
 
 #include "app/InvoicePage.h"
 #include "app/ItemErrPage.h"
+#include "app/SettingsPage.h"
 #include "app/StatusPage.h"
 #include "app/fmKestrun.h"
 #include "dialogs/Indicator.h"
@@ -17,9 +18,11 @@
 
 namespace {
 
-// Running or stopped mode as the window shows it. The settings page's host and folder
-// buttons stay as the settings page left them until they have handlers of their own.
+// Running or stopped mode as the window shows it. A running service keeps its host and
+// data folder: their buttons are off until it stops.
 void showMode(fmKestrun& window, bool running) {
+    window.settingsPage()->cmdDataSource()->setEnabled(!running);
+    window.settingsPage()->cmdBackupDir()->setEnabled(!running);
     StatusPage* page = window.statusPage();
     page->cmdStop()->setVisible(running);
     page->cmdStart()->setVisible(!running);

@@ -48,10 +48,16 @@ StatusPage::StatusPage(QWidget* parent) : QWidget(parent) {
     m_fgSysLog->setHeaderFormat(QStringLiteral("時間|類型|訊息"));
 
     auto* times = new QGridLayout();
-    times->addWidget(new QLabel(QStringLiteral("本次資料傳送時間"), this), 0, 0);
-    times->addWidget(m_txtCheckTime, 0, 1);
-    times->addWidget(new QLabel(QStringLiteral("上次資料傳送時間"), this), 1, 0);
-    times->addWidget(m_txtLastCheckTime, 1, 1);
+    const QString captions[2] = {QStringLiteral("本次資料傳送時間"),
+                                 QStringLiteral("上次資料傳送時間")};
+    QLineEdit* fields[2] = {m_txtCheckTime, m_txtLastCheckTime};
+    for (int i = 0; i < 2; ++i) {
+        auto* label = new QLabel(captions[i], this);
+        label->setBuddy(fields[i]);
+        fields[i]->setAccessibleName(captions[i]);
+        times->addWidget(label, i, 0);
+        times->addWidget(fields[i], i, 1);
+    }
     times->setColumnStretch(1, 1);
 
     auto* lamps = new QHBoxLayout();

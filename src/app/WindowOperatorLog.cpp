@@ -8,14 +8,22 @@
 #include "dialogs/Grid.h"
 
 #include <QDateTime>
-
-namespace {
-// Rows kept in view below the top visible row when the log scrolls to its newest entry.
-constexpr int kRowsInView = 10;
-} // namespace
+#include <QScrollBar>
+#include <memory>
 
 WindowOperatorLog::WindowOperatorLog(Grid* fgSysLog, ElasticPanel* elaMsg)
-    : m_fgSysLog(fgSysLog), m_elaMsg(elaMsg) {}
+    : m_fgSysLog(fgSysLog), m_elaMsg(elaMsg) {
+    // A log that shows its newest entry keeps showing it when the window changes size
+    // (maximised and restored, the rows in view change in number).
+    QScrollBar* bar = fgSysLog->verticalScrollBar();
+    auto atEnd = std::make_shared<bool>(true);
+    QObject::connect(bar, &QScrollBar::valueChanged, fgSysLog,
+                     [bar, atEnd](int value) { *atEnd = value == bar->maximum(); });
+    QObject::connect(bar, &QScrollBar::rangeChanged, fgSysLog, [bar, atEnd](int, int max) {
+        if (*atEnd)
+            bar->setValue(max);
+    });
+}
 
 void WindowOperatorLog::prepare() {
     Grid* grid = m_fgSysLog;
@@ -38,7 +46,7 @@ void WindowOperatorLog::writeFGLog(const QString& type, const QString& message) 
             QDateTime::currentDateTime().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
         grid->appendRow(time + QLatin1Char('\t') + type + QLatin1Char('\t') + message);
         grid->fitColumns(0, grid->cols() - 1);
-        grid->setTopVisibleRow(grid->rows() > kRowsInView ? grid->rows() - kRowsInView : 1);
+        grid->scrollToBottom();
         WriteLog(message);
     });
 }

@@ -190,7 +190,8 @@ void fmKestrun::InitForm() {
         DispElaMsg(QStringLiteral("本作業30秒後自動啟動"));
         if (liveSettings().HideInTray)
             addTrayIcon();
-        m_settingsPage->txtFTPRoot()->setText(
+        m_settingsPage->showSetting(
+            m_settingsPage->txtFTPRoot(),
             ReadIni(globals().IniFile, QStringLiteral("Param"), QStringLiteral("FTPRoot"))
                 .trimmed());
         m_tabPage->setCurrentIndex(0);

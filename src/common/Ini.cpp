@@ -141,3 +141,8 @@ bool restrictToOwner(const QString& file) {
     return f.setPermissions(f.permissions() & ~others);
 #endif
 }
+
+bool iniCanHold(const QString& value) {
+    const QByteArray bytes = toCp950(value);
+    return bytes.size() <= kMaxValueBytes && fromCp950(bytes) == value;
+}

@@ -15,3 +15,7 @@ void WriteIni(const QString& file, const QString& section, const QString& key,
 // The INI file holds passwords: on POSIX a file that group or others may use is made the
 // owner's alone. True when its permissions were changed.
 bool restrictToOwner(const QString& file);
+
+// True when value reads back from the INI file exactly as written: code page 950 holds
+// every character and the text fits the 255 bytes of a value.
+bool iniCanHold(const QString& value);

@@ -10,6 +10,8 @@ ElasticPanel::ElasticPanel(QWidget* parent) : QFrame(parent) {
 
 void ElasticPanel::setText(const QString& text) {
     m_text = text;
+    // Screen readers read the panel by its name: it says what the panel shows.
+    setAccessibleName(text);
     update();
 }
 

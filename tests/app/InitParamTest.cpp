@@ -163,13 +163,4 @@ TEST(InitParam, LastCheckTimeComesFromThePerUserStore) {
     EXPECT_EQ(field(w, "txtLastCheckTime"), QStringLiteral("2024/05/01 03:00:05"));
 }
 
-TEST(SettingsPage, TypedFieldsAreTheLiveValues) {
-    ProgramFolder folder;
-    fmKestrun w;
-    w.findChild<QLineEdit*>("txtDataSource")->setText(QStringLiteral("10.0.0.7"));
-    w.findChild<QLineEdit*>("txtFTPRoot")->setText(QStringLiteral("ftp.example"));
-    EXPECT_EQ(liveSettings().DataSource, QStringLiteral("10.0.0.7"));
-    EXPECT_EQ(liveSettings().FTPRoot, QStringLiteral("ftp.example"));
-}
-
 } // namespace

@@ -48,9 +48,8 @@ TEST(OperatorLog, KeepsTheLatestThousandEntriesWithTheNewestInView) {
     EXPECT_EQ(log->cellText(1, 2), QStringLiteral("entry 2"));
     EXPECT_EQ(log->cellText(1000, 2), QStringLiteral("entry 1001"));
     EXPECT_EQ(log->cellText(1000, 1), QStringLiteral("資料轉出"));
-    // Row count - 10 goes to the top, or as near as the scroll range allows.
+    // The newest entry at the bottom of the view.
     EXPECT_GT(log->topVisibleRow(), 900);
-    EXPECT_LE(log->topVisibleRow(), 991);
     EXPECT_TRUE(rowInView(log, 1000));
     EXPECT_FALSE(rowInView(log, 1));
 
@@ -58,6 +57,27 @@ TEST(OperatorLog, KeepsTheLatestThousandEntriesWithTheNewestInView) {
     EXPECT_EQ(log->rows(), 1001);
     EXPECT_EQ(log->cellText(1, 2), QStringLiteral("entry 3"));
     EXPECT_TRUE(rowInView(log, 1000));
+}
+
+TEST(OperatorLog, TheNewestEntryStaysInViewWhenTheWindowIsMaximisedAndRestored) {
+    OpenWindow open;
+    for (int i = 1; i <= 40; ++i)
+        WriteFGLog(QStringLiteral("系統"), QStringLiteral("entry %1").arg(i));
+    Grid* log = open.log;
+    EXPECT_TRUE(rowInView(log, 40));
+    open.window.resize(1280, 1000);
+    QTest::qWait(20);
+    EXPECT_TRUE(rowInView(log, 40));
+    open.window.resize(831, 528);
+    QTest::qWait(20);
+    EXPECT_TRUE(rowInView(log, 40));
+    // Scrolled back by the operator, the log stays where he put it until the next entry.
+    log->setTopVisibleRow(1);
+    open.window.resize(900, 600);
+    QTest::qWait(20);
+    EXPECT_TRUE(rowInView(log, 1));
+    WriteFGLog(QStringLiteral("系統"), QStringLiteral("****本次作業完成****"));
+    EXPECT_TRUE(rowInView(log, 41));
 }
 
 TEST(OperatorLog, EntryHasItsTimeAndTypeOnScreenAndOnlyTheMessageInTheTextLog) {

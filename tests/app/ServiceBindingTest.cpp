@@ -1,6 +1,7 @@
 #include "PgProgramFolder.h"
 
 #include "app/ServiceBinding.h"
+#include "app/SettingsPage.h"
 #include "app/StatusPage.h"
 #include "app/fmKestrun.h"
 #include "dialogs/Grid.h"
@@ -47,10 +48,17 @@ TEST_F(WindowOnService, StartAndStopButtonsRunTheServiceAndTheClockShowsTheTime)
     EXPECT_FALSE(page->cmdStart()->isHidden());
     EXPECT_TRUE(page->cmdStop()->isHidden());
 
+    SettingsPage* settings = window->settingsPage();
+    EXPECT_TRUE(settings->cmdDataSource()->isEnabled());
+    EXPECT_TRUE(settings->cmdBackupDir()->isEnabled());
+
     QTest::mouseClick(page->cmdStart(), Qt::LeftButton);
     ASSERT_TRUE(service->isRunning()) << textLog().toStdString();
     EXPECT_TRUE(page->cmdStart()->isHidden());
     EXPECT_FALSE(page->cmdStop()->isHidden());
+    // The running service keeps its host and data folder.
+    EXPECT_FALSE(settings->cmdDataSource()->isEnabled());
+    EXPECT_FALSE(settings->cmdBackupDir()->isEnabled());
     EXPECT_FALSE(window->TimerStart()->isActive()); // the manual start cancels the automatic one
     QTRY_VERIFY_WITH_TIMEOUT(!window->lblMode()->text().isEmpty(), 3000);
 
@@ -58,4 +66,6 @@ TEST_F(WindowOnService, StartAndStopButtonsRunTheServiceAndTheClockShowsTheTime)
     EXPECT_FALSE(service->isRunning());
     EXPECT_FALSE(page->cmdStart()->isHidden());
     EXPECT_TRUE(page->cmdStop()->isHidden());
+    EXPECT_TRUE(settings->cmdDataSource()->isEnabled());
+    EXPECT_TRUE(settings->cmdBackupDir()->isEnabled());
 }

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QObject>
+#include <functional>
+
+class QLineEdit;
+
+// The check of a field's typed text when the focus is about to leave it. A refused check
+// keeps the focus in the field, and the click that would have taken the focus elsewhere in
+// the window (a button, a page tab) is dropped, so no other handler sees the refused text.
+// Only typed text is checked: a field the operator did not change lets the focus go.
+class LeaveCheck : public QObject {
+    Q_OBJECT
+  public:
+    // check: true accepts the text (the focus may leave); it marks the field unchanged
+    // itself when it has taken the text.
+    LeaveCheck(QLineEdit* field, std::function<bool()> check);
+
+    // Runs the check now when the field holds typed text; true when the focus may leave.
+    bool run();
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    QLineEdit* m_field;
+    std::function<bool()> m_check;
+    bool m_running = false;
+};

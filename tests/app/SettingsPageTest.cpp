@@ -1,0 +1,336 @@
+#include "AppTestSupport.h"
+#include "app/InitParam.h"
+#include "app/SettingsPage.h"
+#include "app/StatusPage.h"
+#include "app/fmKestrun.h"
+#include "common/Globals.h"
+#include "common/Ini.h"
+#include "common/ServiceSettings.h"
+#include "dialogs/ElasticPanel.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTextEdit>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString stored(const char* key) {
+    return ReadIni(globals().IniFile, QStringLiteral("Param"), QString::fromLatin1(key));
+}
+
+// The window after its start-up values are loaded, shown on the page "設定" and active, so
+// that clicks and keys move the focus as they do for the operator.
+struct SettingsWindow {
+    ProgramFolder folder;
+    fmKestrun w;
+    SettingsPage* page;
+
+    explicit SettingsWindow(const QByteArray& ini = QByteArray()) {
+        if (!ini.isEmpty())
+            writeBytes(globals().IniFile, ini);
+        InitParam(*w.settingsPage(), *w.statusPage()->txtLastCheckTime());
+        page = w.settingsPage();
+        w.show();
+        activate();
+        w.tabPage()->setCurrentIndex(1);
+    }
+    // The window in front again, as after a message window closed.
+    void activate() {
+        w.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
+    }
+    QString status() const { return w.elaMsg()->text(); }
+    // A button at its centre, a check box or option at its square.
+    void click(const char* name) {
+        auto* button = w.findChild<QAbstractButton*>(name);
+        const bool box = button->inherits("QCheckBox") || button->inherits("QRadioButton");
+        QTest::mouseClick(button, Qt::LeftButton, {},
+                          box ? QPoint(8, button->height() / 2) : button->rect().center());
+    }
+    QLineEdit* field(const char* name) const { return w.findChild<QLineEdit*>(name); }
+    // Replaces the text of a field by typing, as the operator does.
+    void retype(const char* name, const QString& text) {
+        QLineEdit* f = field(name);
+        activate();
+        QTest::mouseClick(f, Qt::LeftButton);
+        f->selectAll();
+        QTest::keyClick(f, Qt::Key_Delete);
+        f->insert(text); // as typed, also where the test keyboard has no key for a character
+    }
+};
+
+// Presses keypad buttons by name, or types text when the step is not a button name.
+void onKeypad(QWidget* pad, const QStringList& steps) {
+    for (const QString& step : steps) {
+        if (auto* button = pad->findChild<QPushButton*>(step))
+            QTest::mouseClick(button, Qt::LeftButton);
+        else
+            QTest::keyClicks(pad->focusWidget() ? pad->focusWidget() : pad, step);
+    }
+}
+
+TEST(SettingsPage, TimeKeypadsSetCheckOrClearTheTime) {
+    struct Case {
+        const char* button;
+        QStringList keys;
+        QString field, key, status; // status "" : the status line keeps the start-up text
+    } cases[] = {
+        {"cmdDownLoadTime",
+         {"cmdNum(0)", "cmdNum(3)", "cmdNum(3)", "cmdNum(0)", "cmdEnter"},
+         "03:30", "03:30", ""},
+        {"cmdDownLoadTime",
+         {"cmdNum(2)", "cmdNum(5)", "cmdNum(0)", "cmdNum(0)", "cmdEnter"},
+         "03:00", "03:00", "小時要在0-23之間"},
+        {"cmdSendTime",
+         {"cmdNum(1)", "cmdNum(2)", "cmdDot", "cmdNum(5)", "cmdEnter"},
+         "05:00", "05:00", "請輸入四碼數字"},
+        {"cmdSendTime", {"cmdNum(1)", "cmdExit"}, "05:00", "05:00", ""},
+        {"cmdSendTime", {"cmdEnter"}, "", "", ""},
+        {"cmdDownLoadTime", {"cmdEnter"}, "", "", ""},
+    };
+    for (const Case& c : cases) {
+        SettingsWindow s;
+        const QString before = s.status();
+        QString title;
+        whenModal([&](QWidget* pad) {
+            title = pad->windowTitle();
+            onKeypad(pad, c.keys);
+        });
+        s.click(c.button);
+        const bool download = QByteArray(c.button) == "cmdDownLoadTime";
+        const std::string label = std::string(c.button) + " " + c.keys.join(' ').toStdString();
+        EXPECT_EQ(title, download ? "同步時間(四碼數字)" : "上傳時間(四碼數字)") << label;
+        EXPECT_EQ(s.field(download ? "txtDownLoadTime" : "txtSendTime")->text(), c.field) << label;
+        EXPECT_EQ(stored(download ? "DownLoadTime" : "SendTime"), c.key) << label;
+        EXPECT_EQ(download ? liveSettings().DownLoadTime : liveSettings().SendTime, c.key) << label;
+        EXPECT_EQ(s.status(), c.status.isEmpty() ? before : c.status) << label;
+    }
+}
+
+TEST(SettingsPage, TextKeypadsFillTheFieldAndWriteTheKeyWhenConfirmedWithText) {
+    struct Case {
+        const char* button;
+        bool sqlServer;
+        const char* keypad;
+        QString title;
+        QStringList keys;
+        const char* field;
+        const char* key;
+        QString expected; // field and key afterwards
+        bool masked = false;
+    } cases[] = {
+        {"cmdLoginUser", false, "frmANumKey", "請輸登入帳號", {"ftp2", "cmdEnter"},
+         "txtLoginUser", "LoginUser", "ftp2"},
+        {"cmdLoginUser", false, "frmANumKey", "請輸登入帳號", {"cmdEnter"}, "txtLoginUser",
+         "LoginUser", "IDSA"},
+        {"cmdLoginPWD", false, "frmANumKey", "請輸登入密碼", {"pw9", "cmdEnter"}, "txtLoginPWD",
+         "LoginPWD", "pw9", true},
+        {"cmdRemoteDir", false, "frmANumKey", "請輸入上傳目錄", {"/in/s1", "cmdEnter"},
+         "txtRemoteDir", "RemoteDir", "/in/s1"},
+        {"cmdRemoteDir", false, "frmANumKey", "請輸入上傳目錄", {"/in/s1", "cmdExit"},
+         "txtRemoteDir", "RemoteDir", ""},
+        {"cmdDataSource", false, "frmNumKey", "請輸入資料庫主機名稱", {"10.0.0.5", "cmdEnter"},
+         "txtDataSource", "DataSource", "10.0.0.5"},
+        {"cmdDataSource", true, "frmANumKey", "請輸入資料庫主機名稱", {"dbhost", "cmdEnter"},
+         "txtDataSource", "DataSource", "dbhost"},
+    };
+    for (const Case& c : cases) {
+        SettingsWindow s;
+        if (c.sqlServer)
+            s.click("optDBProvider(0)");
+        QString keypad, title;
+        bool masked = false;
+        whenModal([&](QWidget* pad) {
+            keypad = pad->objectName();
+            title = pad->windowTitle();
+            masked = pad->findChild<QLineEdit*>("txtDisp")->echoMode() == QLineEdit::Password;
+            onKeypad(pad, c.keys);
+        });
+        s.click(c.button);
+        const std::string label = std::string(c.button) + " " + c.keys.join(' ').toStdString();
+        EXPECT_EQ(keypad, c.keypad) << label;
+        EXPECT_EQ(title, c.title) << label;
+        EXPECT_EQ(masked, c.masked) << label;
+        EXPECT_EQ(s.field(c.field)->text(), c.expected) << label;
+        EXPECT_EQ(stored(c.key), c.expected) << label;
+    }
+    SettingsWindow s;
+    whenModal([&](QWidget* pad) { onKeypad(pad, {"10.1.1.1", "cmdEnter"}); });
+    s.click("cmdDataSource");
+    EXPECT_EQ(liveSettings().DataSource, QStringLiteral("10.1.1.1"));
+}
+
+TEST(SettingsPage, SettingWritesTheFiveFieldsInPlaceAndLeavesALoginThatDiffersInCaseOnly) {
+    SettingsWindow s("[Param]\r\nRemoteDir=/old\r\nLoginUser=ftpUser\r\nFTPRoot=1.2.3.4\r\n"
+                     "LoginPWD=old\r\nCalendar=YYYY/MM/DD\r\n");
+    const QStringList order = iniKeys(globals().IniFile);
+    EXPECT_EQ(s.field("txtLoginUser")->text(), QStringLiteral("FTPUSER"));
+    s.retype("txtFTPRoot", "ftp.example.com");
+    s.retype("txtLoginPWD", "");
+    s.retype("txtRemoteDir", "/new");
+    // Typed text is neither live nor written before "設定".
+    EXPECT_EQ(liveSettings().RemoteDir, QStringLiteral("/old"));
+    EXPECT_EQ(stored("RemoteDir"), QStringLiteral("/old"));
+    s.click("cmdSetting");
+    EXPECT_EQ(s.status(), QStringLiteral("設定完成"));
+    EXPECT_EQ(stored("FTPRoot"), QStringLiteral("ftp.example.com"));
+    EXPECT_EQ(stored("LoginPWD"), QString());
+    EXPECT_EQ(stored("RemoteDir"), QStringLiteral("/new"));
+    EXPECT_EQ(stored("LoginUser"), QStringLiteral("ftpUser"));
+    EXPECT_EQ(stored("DataSource"), s.field("txtDataSource")->text());
+    EXPECT_EQ(iniKeys(globals().IniFile), order);
+    EXPECT_EQ(liveSettings().RemoteDir, QStringLiteral("/new"));
+
+    s.retype("txtLoginUser", "OTHER");
+    s.click("cmdSetting");
+    EXPECT_EQ(stored("LoginUser"), QStringLiteral("OTHER"));
+}
+
+TEST(SettingsPage, FtpRootButtonWritesATypedRootAndIgnoresAnEmptyOne) {
+    SettingsWindow s("[Param]\r\nFTPRoot=1.2.3.4\r\n");
+    s.retype("txtFTPRoot", "");
+    s.click("cmdSetFTPRoot");
+    EXPECT_EQ(stored("FTPRoot"), QStringLiteral("1.2.3.4"));
+    s.retype("txtFTPRoot", "10.9.9.9");
+    EXPECT_EQ(liveSettings().FTPRoot, QString());
+    s.click("cmdSetFTPRoot");
+    EXPECT_EQ(stored("FTPRoot"), QStringLiteral("10.9.9.9"));
+    EXPECT_EQ(liveSettings().FTPRoot, QStringLiteral("10.9.9.9"));
+}
+
+TEST(SettingsPage, AnEmptiedHostKeepsTheFocusAndBlocksOtherButtons) {
+    SettingsWindow s("[Param]\r\nDataSource=dbhost\r\nFTPRoot=1.2.3.4\r\n");
+    s.retype("txtDataSource", "   ");
+    s.retype("txtFTPRoot", "5.6.7.8"); // the click into the other field is refused
+    EXPECT_EQ(s.status(), QStringLiteral("主機名稱不可以為空值"));
+    EXPECT_EQ(QApplication::focusWidget(), s.field("txtDataSource"));
+    s.click("cmdSetting"); // refused as well: nothing written
+    EXPECT_EQ(stored("DataSource"), QStringLiteral("dbhost"));
+    EXPECT_EQ(stored("FTPRoot"), QStringLiteral("1.2.3.4"));
+    EXPECT_EQ(liveSettings().DataSource, QStringLiteral("DBHOST"));
+    QTest::keyClick(s.field("txtDataSource"), Qt::Key_Tab);
+    QTest::qWait(50);
+    EXPECT_EQ(QApplication::focusWidget(), s.field("txtDataSource"));
+
+    s.retype("txtDataSource", "newhost");
+    EXPECT_EQ(liveSettings().DataSource, QStringLiteral("DBHOST"));
+    QTest::mouseClick(s.field("txtFTPRoot"), Qt::LeftButton);
+    EXPECT_EQ(QApplication::focusWidget(), s.field("txtFTPRoot"));
+    EXPECT_EQ(stored("DataSource"), QStringLiteral("newhost"));
+    EXPECT_EQ(liveSettings().DataSource, QStringLiteral("newhost"));
+}
+
+TEST(SettingsPage, ATypedDataFolderIsWrittenOnlyWhenItExistsAndTheIniCanHoldIt) {
+    SettingsWindow s;
+    const QString original = stored("OrderDir");
+    const QString existing = s.folder.file("data");
+    QDir().mkpath(existing);
+    const QString unstorable = s.folder.file(QString::fromUtf8("d\u0103ta")); // ă: not in Big5
+    QDir().mkpath(unstorable);
+    const QString tooLong =
+        s.folder.file(QString(150, QLatin1Char('a')) + "/" + QString(150, QLatin1Char('b')));
+    QDir().mkpath(tooLong);
+    const QString notFound = QStringLiteral("找不到您所設定的資料夾");
+    struct Case {
+        QString typed;
+        QString message; // of the timed window; empty: none
+    } refused[] = {
+        {s.folder.file("missing"), notFound},
+        {unstorable, "資料夾名稱含有無法儲存的字元或超過255個位元組"},
+        {tooLong, "資料夾名稱含有無法儲存的字元或超過255個位元組"},
+    };
+    for (const Case& c : refused) {
+        QString shown;
+        s.retype("txtDir", c.typed);
+        whenModal([&](QWidget* msg) {
+            shown = msg->findChild<QTextEdit*>("txtMsg")->toPlainText();
+            QTest::keyClick(msg, Qt::Key_A);
+        });
+        QTest::mouseClick(s.field("txtFTPRoot"), Qt::LeftButton);
+        QTest::qWait(50);
+        EXPECT_EQ(shown, c.message) << c.typed.toStdString();
+        EXPECT_EQ(s.w.focusWidget(), s.field("txtDir")) << c.typed.toStdString();
+        EXPECT_EQ(stored("OrderDir"), original);
+        EXPECT_EQ(liveSettings().OrderDir, original);
+    }
+    // Empty: the focus may leave, nothing is written.
+    s.retype("txtDir", "");
+    QTest::mouseClick(s.field("txtFTPRoot"), Qt::LeftButton);
+    EXPECT_EQ(s.w.focusWidget(), s.field("txtFTPRoot"));
+    EXPECT_EQ(stored("OrderDir"), original);
+
+    s.retype("txtDir", existing);
+    EXPECT_EQ(liveSettings().OrderDir, original);
+    QTest::keyClick(s.field("txtDir"), Qt::Key_Tab);
+    EXPECT_EQ(stored("OrderDir"), existing);
+    EXPECT_EQ(liveSettings().OrderDir, existing);
+}
+
+TEST(SettingsPage, FolderButtonWritesTheChosenFolderAndMakesItsLogFolder) {
+    SettingsWindow s;
+    const QString original = stored("OrderDir");
+    const QString chosen = QDir::toNativeSeparators(s.folder.file("Chosen"));
+    QDir().mkpath(chosen);
+    QString title;
+    whenModal([&](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        ASSERT_NE(dialog, nullptr);
+        title = dialog->windowTitle();
+        w->close(); // cancelled
+    });
+    s.click("cmdBackupDir");
+    EXPECT_EQ(title, QStringLiteral("選擇轉入檔案目錄"));
+    EXPECT_EQ(s.field("txtDir")->text(), original);
+    EXPECT_EQ(stored("OrderDir"), original);
+
+    whenModal([&](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        dialog->setDirectory(s.folder.path());
+        dialog->selectFile(chosen);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    s.click("cmdBackupDir");
+    EXPECT_EQ(s.field("txtDir")->text(), chosen);
+    EXPECT_EQ(stored("OrderDir"), chosen);
+    EXPECT_EQ(liveSettings().OrderDir, chosen);
+    EXPECT_TRUE(QDir(chosen).exists(QStringLiteral("LOG")));
+}
+
+TEST(SettingsPage, TrayBoxAndProviderButtonsWriteTheirKeys) {
+    SettingsWindow s;
+    s.click("chkHideInTray");
+    EXPECT_EQ(stored("HideForm"), QStringLiteral("Y"));
+    s.click("chkHideInTray");
+    EXPECT_EQ(stored("HideForm"), QStringLiteral("N"));
+    s.click("optDBProvider(0)");
+    EXPECT_EQ(stored("DBProvider"), QStringLiteral("SQL"));
+    EXPECT_EQ(liveSettings().Provider, QStringLiteral("SQL"));
+    s.click("optDBProvider(1)");
+    EXPECT_EQ(stored("DBProvider"), QStringLiteral("POSTGRES"));
+    EXPECT_EQ(liveSettings().Provider, QStringLiteral("POSTGRES"));
+}
+
+TEST(SettingsPage, FieldsAndTheStatusLineTellAssistiveToolsWhatTheyAre) {
+    SettingsWindow s;
+    const std::pair<const char*, QString> fields[] = {
+        {"txtDownLoadTime", "同步時間"}, {"txtSendTime", "上傳時間"},
+        {"txtDir", "資料檔路徑"},        {"txtDataSource", "主機名稱"},
+        {"txtFTPRoot", "FTP根目錄"},     {"txtLoginUser", "登入帳號"},
+        {"txtLoginPWD", "登入密碼"},     {"txtRemoteDir", "上傳目錄"},
+        {"txtLastCheckTime", "上次資料傳送時間"}, {"txtCheckTime", "本次資料傳送時間"},
+    };
+    for (const auto& [name, caption] : fields)
+        EXPECT_EQ(s.field(name)->accessibleName(), caption) << name;
+    s.w.elaMsg()->setText(QStringLiteral("設定完成"));
+    EXPECT_EQ(s.w.elaMsg()->accessibleName(), QStringLiteral("設定完成"));
+}
+
+} // namespace
