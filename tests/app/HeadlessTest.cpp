@@ -167,8 +167,9 @@ TEST_F(HeadlessCycle, TheExitStatusTellsHowTheRunEnded) {
         EXPECT_EQ(run.exitCode, r.status) << run.err.toStdString();
         const QString output = r.status == 2 ? run.err : run.out;
         EXPECT_TRUE(output.contains(QString::fromUtf8(r.inOutput))) << output.toStdString();
-        if (r.status == 2)
+        if (r.status == 2) {
             EXPECT_TRUE(run.out.isEmpty());
+        }
     }
     EXPECT_TRUE(QFile::exists(sa + QStringLiteral("/240501050003.zip")));
     EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("LOG/WEPITEM.txt"))));
