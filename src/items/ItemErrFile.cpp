@@ -1,42 +1,17 @@
 #include "items/ItemErrList.h"
 
-#include "common/Cp950.h"
 #include "common/Failure.h"
 #include "common/OperatorLog.h"
 #include "common/Paths.h"
 #include "common/Process.h"
 #include "common/TextFile.h"
+#include "common/TrimSpaces.h"
 
 #include <QFile>
 
 namespace {
 
 const QString kHeader = QStringLiteral("品名,代碼");
-
-// The file's lines without their CR LF (a lone LF also ends a line).
-QStringList readLines(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Failure(75, QStringLiteral("Path/File access error: ") + path);
-    QStringList lines = fromCp950(file.readAll()).split(u'\n');
-    if (lines.last().isEmpty())
-        lines.removeLast(); // the line end of the last line, or an empty file
-    for (QString& line : lines)
-        if (line.endsWith(u'\r'))
-            line.chop(1);
-    return lines;
-}
-
-// Only spaces are cut, as the list's editors type them; other characters stay part of the text.
-QString trimSpaces(const QString& text) {
-    qsizetype from = 0;
-    qsizetype to = text.size();
-    while (from < to && text.at(from) == u' ')
-        ++from;
-    while (to > from && text.at(to - 1) == u' ')
-        --to;
-    return text.mid(from, to - from);
-}
 
 } // namespace
 
@@ -48,7 +23,7 @@ void LoadItemErr() {
         if (!FileExists(path))
             return;
         list.clear();
-        const QStringList lines = readLines(path);
+        const QStringList lines = readTextLines(path);
         if (lines.isEmpty())
             throw Failure(62, QStringLiteral("Input past end of file"));
         int count = 0;

@@ -232,6 +232,11 @@ bool Service::runUpload() {
     });
 }
 
+void Service::runWithoutTicks(const std::function<void()>& job) {
+    FlagGuard inTick(m_inTick);
+    job();
+}
+
 void Service::ServiceWorking() {
     m_busy = true;
     setTimer1(false, 0);
