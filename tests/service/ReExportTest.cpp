@@ -152,6 +152,9 @@ TEST_F(ReExportTest, OrdersOnlyWritesTheOrderFileAndChangesNoExportLogRow) {
 }
 
 TEST_F(ReExportTest, StoresThatCannotBeReachedAreSkippedWithTheirMessage) {
+    // The login's own database, which a connection without a database name would open: an
+    // empty CompNo must not export the day from there.
+    recreateDatabase(QStringLiteral("IDSA"));
     cntr(QStringLiteral(
         "insert into store (storeid, compno, zoneno, listno) values "
         "('S03', 'nosuchdb', '2', 1), ('S04', '', '2', 2);"
@@ -180,6 +183,7 @@ TEST_F(ReExportTest, StoresThatCannotBeReachedAreSkippedWithTheirMessage) {
                            QStringLiteral("S03||1"), QStringLiteral("S04||1"),
                            QStringLiteral("S09||1")}));
     EXPECT_EQ(log.status, QStringList({kDone}));
+    psql(QStringLiteral("postgres"), QStringLiteral("drop database \"IDSA\""));
 }
 
 TEST_F(ReExportTest, AFailureEndsTheRunWithoutTheCompletionMessage) {
