@@ -1,6 +1,7 @@
 #include "app/ServiceBinding.h"
 
 #include "app/ItemErrPage.h"
+#include "app/OperatorTools.h"
 #include "app/StatusPage.h"
 #include "app/fmKestrun.h"
 #include "dialogs/Indicator.h"
@@ -37,6 +38,7 @@ void bindService(fmKestrun& window, Service& service) {
     page->cmdStop()->setEnabled(true);
     QObject::connect(page->cmdStart(), &QPushButton::clicked, &service, &Service::cmdStart_Click);
     QObject::connect(page->cmdStop(), &QPushButton::clicked, &service, &Service::cmdStop_Click);
+    new OperatorTools(window, service);
 
     QObject::connect(&window, &fmKestrun::serviceStartRequested, &service,
                      &Service::TimerStart_Timer);
