@@ -352,8 +352,9 @@ TEST_F(OperatorToolsTest, LogViewerOpensTheStoresDayLog) {
         SCOPED_TRACE(c.what);
         QDir(dataLog).removeRecursively();
         QDir(joinPath(folder.path(), day)).removeRecursively();
-        if (!c.logFolder.isEmpty())
+        if (!c.logFolder.isEmpty()) {
             ASSERT_TRUE(QDir().mkpath(c.logFolder));
+        }
         if (!c.file.isEmpty()) {
             ASSERT_TRUE(QDir().mkpath(GetPath(c.file)));
             writeBytes(c.file, QByteArray("day log\r\n"));
