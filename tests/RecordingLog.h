@@ -31,6 +31,7 @@ class RecordingLog : public OperatorLog {
             onEntry(type, message);
     }
     void dispElaMsg(const QString& text) override { status.append(text); }
+    void setStatusText(const QString& text) override { statusText.append(text); }
 
     int count(const QString& type, const QString& message) const {
         int n = 0;
@@ -47,6 +48,7 @@ class RecordingLog : public OperatorLog {
     }
 
     QList<Entry> entries;
-    QStringList status;
+    QStringList status;     // DispElaMsg, with the flash
+    QStringList statusText; // the status line's text set without it (progress counters)
     std::function<void(const QString&, const QString&)> onEntry;
 };

@@ -4,6 +4,7 @@
 #include "app/HeadlessLog.h"
 #include "app/InitParam.h"
 #include "app/InvoiceJob.h"
+#include "app/OperatorJobs.h"
 #include "app/Startup.h"
 #include "common/Globals.h"
 #include "common/Ini.h"
@@ -57,6 +58,8 @@ const QList<JobEntry>& jobs() {
         {QStringLiteral("--cycle"), [] { return std::make_unique<CycleJob>(); }},
         {QStringLiteral("--upload"), [] { return std::make_unique<UploadJob>(); }},
         {QStringLiteral("--invoices"), [] { return std::make_unique<InvoiceJob>(); }},
+        {QStringLiteral("--reexport"), [] { return std::make_unique<ReExportJob>(); }},
+        {QStringLiteral("--import-item-codes"), [] { return std::make_unique<ImportItemCodesJob>(); }},
     };
     return table;
 }
@@ -75,6 +78,14 @@ QString helpText() {
         "            stores for the invoices issued from..to into the data folder; the\n"
         "            status messages print as entries of type 發票轉出; exit status 3 when the\n"
         "            export stopped at a store or written lines need checking (text log)\n"
+        "  --reexport --date YYYY-MM-DD (--store ID | --all-stores) [--orders-only]\n"
+        "            start the service and export that business date again, for one store or\n"
+        "            for all: its export-log rows go back to waiting and are exported at once\n"
+        "            into archives of their own; with --orders-only (and --all-stores) only\n"
+        "            the customer orders shipping from that date on, the export log untouched\n"
+        "  --import-item-codes FILE\n"
+        "            start the service and give the menu items the ERP codes of FILE, a list\n"
+        "            in the layout of ItemErr.csv (header line, then name,code per line)\n"
         "  --stats   at the end, print the number of SQL statements run\n"
         "  --help    show this text\n"
         "\n"
@@ -82,7 +93,8 @@ QString helpText() {
         "tabs), warnings to standard error. Exit status: 0 when everything was done, 1 when\n"
         "the service could not start (or another copy runs on the same program folder), 2 for\n"
         "an unknown or malformed argument, 3 when the run completed with failures (a store\n"
-        "day not exported, a file not packed, an archive not sent, a menu file not imported).\n");
+        "day not exported, a file not packed, an archive not sent, a menu file not imported, an\n"
+        "item-code import that ended early).\n");
 }
 
 // The live settings that a headless run uses, read as the window's InitParam reads them

@@ -3,6 +3,7 @@
 #include "app/InvoicePage.h"
 #include "app/ItemErrPage.h"
 #include "app/SettingsPage.h"
+#include "app/OperatorTools.h"
 #include "app/StatusPage.h"
 #include "app/fmKestrun.h"
 #include "dialogs/Indicator.h"
@@ -42,6 +43,7 @@ void bindService(fmKestrun& window, Service& service) {
     QObject::connect(page->cmdStart(), &QPushButton::clicked, &service, &Service::cmdStart_Click);
     QObject::connect(page->cmdStop(), &QPushButton::clicked, &service, &Service::cmdStop_Click);
     window.invoicePage()->setService(&service);
+    new OperatorTools(window, service);
 
     QObject::connect(&window, &fmKestrun::serviceStartRequested, &service,
                      &Service::TimerStart_Timer);

@@ -20,16 +20,15 @@ StatusPage::StatusPage(QWidget* parent) : QWidget(parent) {
     for (QLineEdit* field : {m_txtCheckTime, m_txtLastCheckTime})
         field->setReadOnly(true);
 
-    // Buttons whose work arrives later stay off until then.
+    // The buttons stay off until the window is bound to the service.
     m_cmdStart = addButton(QStringLiteral("cmdStart"), QStringLiteral("啟動服務"));
     m_cmdStop = addButton(QStringLiteral("cmdStop"), QStringLiteral("暫停服務"));
     m_cmdStop->hide();
     m_cmdClear = addButton(QStringLiteral("cmdClear"), QStringLiteral("清除"));
     m_cmdClear->setEnabled(true);
-    QPushButton* cmdViewLog = addButton(QStringLiteral("cmdViewLog"), QStringLiteral("檢視LOG"));
-    QPushButton* cmdImportItem =
-        addButton(QStringLiteral("cmdImportItem"), QStringLiteral("匯入單品代碼"));
-    QPushButton* cmdExportData =
+    m_cmdViewLog = addButton(QStringLiteral("cmdViewLog"), QStringLiteral("檢視LOG"));
+    m_cmdImportItem = addButton(QStringLiteral("cmdImportItem"), QStringLiteral("匯入單品代碼"));
+    m_cmdExportData =
         addButton(QStringLiteral("cmdExportData"), QStringLiteral("重轉指定日期的資料"));
     m_chkExportPO = new QCheckBox(QStringLiteral("只轉出訂單資料(重轉)"), this);
     m_chkExportPO->setObjectName(QStringLiteral("chkExportPO"));
@@ -74,9 +73,9 @@ StatusPage::StatusPage(QWidget* parent) : QWidget(parent) {
     service->addLayout(lamps);
 
     auto* tools = new QHBoxLayout();
-    tools->addWidget(cmdViewLog);
-    tools->addWidget(cmdImportItem);
-    tools->addWidget(cmdExportData);
+    tools->addWidget(m_cmdViewLog);
+    tools->addWidget(m_cmdImportItem);
+    tools->addWidget(m_cmdExportData);
     tools->addWidget(m_chkExportPO);
     tools->addStretch(1);
 

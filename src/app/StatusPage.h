@@ -20,6 +20,9 @@ class StatusPage : public QWidget {
     QPushButton* cmdStart() const { return m_cmdStart; }
     QPushButton* cmdStop() const { return m_cmdStop; }
     QPushButton* cmdClear() const { return m_cmdClear; }
+    QPushButton* cmdViewLog() const { return m_cmdViewLog; }
+    QPushButton* cmdImportItem() const { return m_cmdImportItem; }
+    QPushButton* cmdExportData() const { return m_cmdExportData; }
     Indicator* shpGo() const { return m_shpGo; }
     Indicator* shpWait() const { return m_shpWait; }
     Indicator* shpError() const { return m_shpError; }
@@ -34,6 +37,9 @@ class StatusPage : public QWidget {
     QPushButton* m_cmdStart;
     QPushButton* m_cmdStop;
     QPushButton* m_cmdClear;
+    QPushButton* m_cmdViewLog;
+    QPushButton* m_cmdImportItem;
+    QPushButton* m_cmdExportData;
     Indicator* m_shpGo;
     Indicator* m_shpWait;
     Indicator* m_shpError;

@@ -138,7 +138,7 @@ QString Connection::provider() const {
     return QStringLiteral("MSDASQL");
 }
 
-Recordset Connection::execute(const QString& sql) {
+Recordset Connection::execute(const QString& sql, int* recordsAffected) {
     ++s_statementCount;
     s_lastStatement = sql;
     if (!m_open)
@@ -148,6 +148,8 @@ Recordset Connection::execute(const QString& sql) {
     query->setNumericalPrecisionPolicy(QSql::HighPrecision);
     if (!query->exec(sql))
         throw sqlFailure(query->lastError());
+    if (recordsAffected)
+        *recordsAffected = query->numRowsAffected();
     if (!query->isSelect())
         return Recordset();
     return Recordset(std::move(query));

@@ -28,7 +28,8 @@ class Connection {
     bool wasCreated() const { return m_created; }
 
     // Runs sql; a query's result is on its first row, other statements give an empty result.
-    Recordset execute(const QString& sql);
+    // recordsAffected, when given, receives the number of rows the statement changed.
+    Recordset execute(const QString& sql, int* recordsAffected = nullptr);
 
     // Statements executed by every connection of the process (for the benchmark report).
     static quint64 statementCount();

@@ -45,10 +45,7 @@ QStringList waitingDates(const QString& storeID, const QString& beginDate) {
 
 void exportStore(const StoreRow& store, const QString& beginDate) {
     if (!ConnectServer(store.compNo, storeConnection())) {
-        const QString message = QStringLiteral("無法連線到資料庫,分店:") + store.storeID +
-                                QStringLiteral("(") + store.compNo + QStringLiteral(") ");
-        WriteFGLog(QStringLiteral("系統"), message);
-        WriteLog(message);
+        reportUnreachableStore(store.storeID, store.compNo);
         return;
     }
     for (const QString& opDate : waitingDates(store.storeID, beginDate)) {
@@ -59,6 +56,13 @@ void exportStore(const StoreRow& store, const QString& beginDate) {
 }
 
 } // namespace
+
+void reportUnreachableStore(const QString& storeID, const QString& compNo) {
+    const QString message = QStringLiteral("無法連線到資料庫,分店:") + storeID +
+                            QStringLiteral("(") + compNo + QStringLiteral(") ");
+    WriteFGLog(QStringLiteral("系統"), message);
+    WriteLog(message);
+}
 
 void skipOnFailure(const std::function<void()>& step) {
     try {

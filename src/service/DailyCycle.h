@@ -12,3 +12,7 @@ void skipOnFailure(const std::function<void()>& step);
 // GenTxnFile under the current batch name. False when table store lists no store (then the
 // cycle goes straight to its finish).
 bool exportStores(const QString& beginDate);
+
+// A store whose database cannot be opened: the operator log (type "系統") and the text log
+// say so; its days wait for the next run.
+void reportUnreachableStore(const QString& storeID, const QString& compNo);

@@ -242,6 +242,11 @@ bool Service::runUpload() {
     return ran;
 }
 
+void Service::runWithoutTicks(const std::function<void()>& job) {
+    FlagGuard inTick(m_inTick);
+    job();
+}
+
 void Service::ServiceWorking() {
     m_busy = true;
     setTimer1(false, 0);

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <functional>
 
 // The service: its start and stop, the one-second clock that runs the daily cycle at the
 // synchronisation time and the upload at the upload time, and the daily cycle itself.
@@ -28,6 +29,10 @@ class Service : public QObject {
     // The upload of the waiting SA archives, as the upload minute runs it; false when the
     // done folder could not be made.
     bool runUpload();
+    // Runs an operator's job of a headless run with the clock's ticks held off: the job lets
+    // events run, and a tick must not start work of its own or empty the missing-item list
+    // that the job is filling.
+    void runWithoutTicks(const std::function<void()>& job);
 
     // Arms TimerStart: the service starts by itself after the delay (30 s).
     void armAutomaticStart();

@@ -1,0 +1,118 @@
+#include "app/OperatorTools.h"
+
+#include "app/BusyWindow.h"
+#include "app/ShellOpen.h"
+#include "app/StatusPage.h"
+#include "app/fmKestrun.h"
+#include "common/Failure.h"
+#include "common/Globals.h"
+#include "common/OperatorLog.h"
+#include "common/Paths.h"
+#include "db/Database.h"
+#include "dialogs/fmStoreDisp.h"
+#include "dialogs/frmFgDate.h"
+#include "dialogs/frmSure.h"
+#include "items/ItemCodes.h"
+#include "service/DayLog.h"
+#include "service/ReExport.h"
+#include "service/Service.h"
+
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QPushButton>
+
+namespace {
+
+const QString kPauseFirst = QStringLiteral("請先暫停服務");
+
+// The file types of the import; file systems that tell letter cases apart also list the
+// upper-case names that Windows tools write.
+QString importFilter() {
+#ifdef Q_OS_WIN
+    return QStringLiteral("單品資料(*.csv)");
+#else
+    return QStringLiteral("單品資料(*.csv *.CSV)");
+#endif
+}
+
+} // namespace
+
+OperatorTools::OperatorTools(fmKestrun& window, Service& service)
+    : QObject(&window), m_window(window), m_service(service) {
+    StatusPage* page = window.statusPage();
+    const struct {
+        QPushButton* button;
+        void (OperatorTools::*handler)();
+    } tools[] = {{page->cmdViewLog(), &OperatorTools::cmdViewLog_Click},
+                 {page->cmdImportItem(), &OperatorTools::cmdImportItem_Click},
+                 {page->cmdExportData(), &OperatorTools::cmdExportData_Click}};
+    for (const auto& tool : tools) {
+        tool.button->setEnabled(true);
+        connect(tool.button, &QPushButton::clicked, this, tool.handler);
+    }
+}
+
+void OperatorTools::cmdViewLog_Click() {
+    trapFailure(QStringLiteral("cmdViewLog_Click"), Record::Report, [&] {
+        if (!headOffice().wasCreated())
+            return;
+        if (!frmFgDate::PickDate(QDate::currentDate()))
+            return;
+        // The picked date itself: its display text is not a date under every Calendar setting.
+        const QDate day = frmFgDate::datePicked();
+        if (!fmStoreDisp::SelectOneStore())
+            return;
+        const QString file = dayLogFile(day, fmStoreDisp::instance().StoreID());
+        if (!FileExists(file)) {
+            DispElaMsg(QStringLiteral("LOG檔案不存在"));
+            return;
+        }
+        if (!ShellOpen(file))
+            DispElaMsg(QStringLiteral("無法開啟LOG檔案:") + file);
+    });
+}
+
+void OperatorTools::cmdImportItem_Click() {
+    trapFailure(QStringLiteral("cmdImportItem_Click"), Record::Report, [&] {
+        if (m_service.isTimer1Enabled()) {
+            frmSure::SHOWMSG(kPauseFirst, QString(), QStringLiteral("N"));
+            return;
+        }
+        QFileDialog dlgFile(&m_window, QStringLiteral("匯入單品代碼"), programFolder(),
+                            importFilter());
+        dlgFile.setObjectName(QStringLiteral("dlgFile"));
+        dlgFile.setAcceptMode(QFileDialog::AcceptOpen);
+        dlgFile.setFileMode(QFileDialog::ExistingFile);
+        if (dlgFile.exec() != QDialog::Accepted)
+            return;
+        const QString file = dlgFile.selectedFiles().value(0);
+        if (file.isEmpty())
+            return;
+        if (ImportItemData(file))
+            DispElaMsg(QStringLiteral("處理完畢"));
+        else
+            frmSure::SHOWMSG(QStringLiteral("處理失敗"), QStringLiteral("訊息視窗"),
+                             QStringLiteral("N"));
+    });
+}
+
+void OperatorTools::cmdExportData_Click() {
+    trapFailure(QStringLiteral("cmdExportData_Click"), Record::Report, [&] {
+        if (m_service.isTimer1Enabled() || m_service.isBusy()) {
+            frmSure::SHOWMSG(kPauseFirst, QString(), QStringLiteral("Y"));
+            return;
+        }
+        // Without a date there is nothing to export again, and with the orders box ticked
+        // today's orders would be marked as sent without being asked for.
+        if (!frmFgDate::PickDate())
+            return;
+        const QDate date = frmFgDate::datePicked();
+        const bool ordersOnly = m_window.statusPage()->chkExportPO()->isChecked();
+        // A cancelled store choice means every store.
+        QString storeID;
+        if (!ordersOnly && fmStoreDisp::SelectOneStore())
+            storeID = fmStoreDisp::instance().StoreID();
+        BusyWindow busy(&m_window);
+        reExportDate(date, storeID, ordersOnly);
+    });
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+// The ERP item codes in the column itemcode of the head-office table menuitem, matched by
+// item name (several rows may share a name). All of these run on the head-office connection;
+// all but ImportItemData throw Failure, for the caller to record under its own label.
+
+// Reads a file of item names and codes in the layout of ItemErr.csv (a header line, then
+// "name,code" per line, code page 950) and gives every menuitem row of each name its code;
+// lines without a code change nothing. True when the whole file was read; a line without
+// "," or a failing update ends the import (the lines before it stay imported), reported
+// under "ImportItemData".
+bool ImportItemData(const QString& path);
+
+// The query of the item pick list: every distinct item name in name order, or those that
+// hold filter when it is not empty.
+QString itemPickSql(const QString& filter);
+// The code an item name already has; empty when none of its rows has one.
+QString itemCodeOf(const QString& name);
+bool itemExists(const QString& name);
+// Gives every menuitem row of that name the code; the number of rows changed.
+int setItemCode(const QString& name, const QString& code);

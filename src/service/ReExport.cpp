@@ -1,0 +1,92 @@
+#include "service/ReExport.h"
+
+#include "common/Clock.h"
+#include "common/Failure.h"
+#include "common/Logs.h"
+#include "common/OperatorLog.h"
+#include "common/RunOutcome.h"
+#include "db/Database.h"
+#include "db/Dialect.h"
+#include "export/OrderFile.h"
+#include "export/TxnFile.h"
+#include "service/DailyCycle.h"
+#include "service/Packing.h"
+
+#include <QList>
+
+namespace {
+
+struct StoreDay {
+    QString opDate;
+    QString storeID;
+};
+
+QString dateAndStore(const QDate& date, const QString& storeID) {
+    QString where = QStringLiteral(" where opdate = ") + QuotDate(QDateTime(date, QTime(0, 0)));
+    if (!storeID.isEmpty())
+        where += QStringLiteral(" and storeid = ") + SqlQuote(storeID);
+    return where;
+}
+
+// Read whole before the first export: the exports run statements of their own on the same
+// connection, which some servers refuse while a result is still being read.
+QList<StoreDay> chosenDays(const QString& where) {
+    const QString sql = QStringLiteral("select distinct opdate , storeid from ERPLog ") + where +
+                        QStringLiteral(" and Remark <> 'OK' ") + QStringLiteral(" order by opdate ");
+    Recordset rs = headOffice().execute(sql);
+    WriteLog(sql);
+    QList<StoreDay> days;
+    for (; !rs.atEnd(); rs.moveNext())
+        days.append({rs.text(QStringLiteral("opdate")), rs.text(QStringLiteral("storeid"))});
+    return days;
+}
+
+// The store's database name; false when table store has no row for it.
+bool compNoOf(const QString& storeID, QString& compNo) {
+    Recordset rs = headOffice().execute(QStringLiteral("select compno from store ") +
+                                        QStringLiteral(" where storeid = ") + SqlQuote(storeID));
+    if (rs.atEnd())
+        return false;
+    compNo = rs.text(QStringLiteral("compno"));
+    return true;
+}
+
+void exportDay(const StoreDay& day) {
+    QString compNo;
+    if (!compNoOf(day.storeID, compNo)) {
+        const QString message = QStringLiteral("找不到分店資料,分店:") + day.storeID;
+        WriteFGLog(QStringLiteral("系統"), message);
+        WriteLog(message);
+        noteRunFailure();
+        return;
+    }
+    // An empty database name would open the login's default database, not the store's.
+    if (compNo.isEmpty() || !ConnectServer(compNo, storeConnection())) {
+        reportUnreachableStore(day.storeID, compNo);
+        noteRunFailure();
+        return;
+    }
+    if (!GenTxnFile(day.storeID, day.opDate, compNo))
+        noteRunFailure();
+}
+
+} // namespace
+
+bool reExportDate(const QDate& date, const QString& storeID, bool ordersOnly) {
+    return trapFailure(QStringLiteral("cmdExportData_Click"), Record::Report, [&] {
+        if (!date.isValid())
+            throw Failure(13, QStringLiteral("Type mismatch: no date"));
+        setBatchName(localNow());
+        if (ordersOnly) {
+            GenPOFile(date.toString(QStringLiteral("yyyy/MM/dd")));
+        } else {
+            const QString where = dateAndStore(date, storeID);
+            const QString reset = QStringLiteral("update ERPLog set  Remark = '' ") + where;
+            WriteLog(reset);
+            headOffice().execute(reset);
+            for (const StoreDay& day : chosenDays(where))
+                exportDay(day);
+        }
+        DispElaMsg(QStringLiteral("轉檔完成"));
+    });
+}

@@ -1,0 +1,130 @@
+#include "PgProgramFolder.h"
+#include "ProgramRun.h"
+#include "TestSupport.h"
+#include "common/Globals.h"
+#include "common/Ini.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(OperatorJobs, HelpNamesBothJobs) {
+    ScratchFolder folder;
+    const ProgramRun run = runProgram(folder.path(), {QStringLiteral("--help")});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.out.contains(QStringLiteral(
+        "--reexport --date YYYY-MM-DD (--store ID | --all-stores) [--orders-only]")));
+    EXPECT_TRUE(run.out.contains(QStringLiteral("--import-item-codes FILE")));
+}
+
+TEST(OperatorJobs, ABadOrMissingArgumentIsAUsageError) {
+    ScratchFolder folder;
+    const QString file = folder.file(QStringLiteral("codes.csv"));
+    writeBytes(file, QByteArray("x,y\r\n"));
+    const struct {
+        QStringList args;
+        const char* reason;
+    } cases[] = {
+        {{"--reexport"}, "--date YYYY-MM-DD is missing"},
+        {{"--reexport", "--all-stores"}, "--date YYYY-MM-DD is missing"},
+        {{"--reexport", "--date", "2024-05-01"}, "--store ID or --all-stores is missing"},
+        {{"--reexport", "--date", "2024-13-01", "--all-stores"}, "--date needs a date YYYY-MM-DD"},
+        {{"--reexport", "--date", "2024/05/01", "--all-stores"}, "--date needs a date YYYY-MM-DD"},
+        {{"--reexport", "--date", "--all-stores"}, "unexpected argument --date"},
+        {{"--reexport", "--date", "2024-05-01", "--store", "S01", "--all-stores"},
+         "unexpected argument --all-stores"},
+        {{"--reexport", "--date", "2024-05-01", "--store"}, "unexpected argument --store"},
+        {{"--reexport", "--date", "2024-05-01", "--store", "S01", "--orders-only"},
+         "--orders-only goes with --all-stores"},
+        {{"--reexport", "--date", "2024-05-01", "--all-stores", "S01"}, "unexpected argument S01"},
+        {{"--import-item-codes"}, "needs exactly one FILE"},
+        {{"--import-item-codes", file, file}, "needs exactly one FILE"},
+        {{"--import-item-codes", folder.file(QStringLiteral("none.csv"))}, "no such file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(u' ').toStdString());
+        const ProgramRun run = runProgram(folder.path(), c.args);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.reason))) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QStringLiteral("Usage: kestrun")));
+    }
+    // Nothing started: no text log was written.
+    EXPECT_FALSE(QFile::exists(globals().LogFile));
+}
+
+class OperatorJobsOnPg : public PgProgramFolder {
+  protected:
+    void prepare() override {
+        recreateDatabase(QStringLiteral("db01"));
+        WriteIni(globals().IniFile, QStringLiteral("Param"), QStringLiteral("OrderDir"), data);
+        cntr(QStringLiteral(
+            "insert into store (storeid, compno, zoneno, listno) values ('S01', 'db01', '1', 1);"
+            "insert into m_check (storeid, opdate) values ('S01', '2024-05-01');"
+            "insert into menuitem (itemname, itemcode) values ('雞腿飯', ''), ('紅茶', '');"
+            "insert into prodrpt (proddate, storeid, itemname, pcqty) values "
+            "('2024-05-01', 'S01', '雞腿飯', 5)"));
+    }
+    ProgramRun run(const QStringList& args) const { return runProgram(folder.path(), args); }
+    QStringList reExport(const QString& more) const {
+        return QStringList({QStringLiteral("--reexport"), QStringLiteral("--date"),
+                            QStringLiteral("2024-05-01")}) +
+               more.split(u' ');
+    }
+};
+
+TEST_F(OperatorJobsOnPg, ReExportTellsTheSchedulerWhetherEveryStoreDayWasExported) {
+    ASSERT_EQ(run({QStringLiteral("--cycle")}).exitCode, 0);
+    const QStringList logRows = cntrRows(QStringLiteral("select * from erplog order by rno"));
+
+    ProgramRun r = run(reExport(QStringLiteral("--all-stores --orders-only")));
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(cntrRows(QStringLiteral("select * from erplog order by rno")), logRows);
+
+    r = run(reExport(QStringLiteral("--store S01")));
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("\t資料轉出\t已轉出S01-2024/05/01 的資料\n")));
+    EXPECT_EQ(cntrRows(QStringLiteral("select remark, exportcount from erplog")),
+              QStringList({QStringLiteral("OK|2")}));
+
+    // A store whose database is gone: its day is skipped, the others are still exported.
+    cntr(QStringLiteral("insert into store (storeid, compno, zoneno, listno) values "
+                        "('S03', 'nosuchdb', '2', 1);"
+                        "insert into erplog (storeid, opdate, exportcount, reccount, checkamt, "
+                        "remark) values ('S03', '2024-05-01', 1, 0, 0, 'OK')"));
+    r = run(reExport(QStringLiteral("--all-stores")));
+    EXPECT_EQ(r.exitCode, 3) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("\t系統\t無法連線到資料庫,分店:S03(nosuchdb) \n")));
+    EXPECT_EQ(cntrRows(QStringLiteral("select storeid, remark, exportcount from erplog "
+                                      "order by storeid")),
+              QStringList({QStringLiteral("S01|OK|3"), QStringLiteral("S03||1")}));
+}
+
+TEST_F(OperatorJobsOnPg, ImportTellsTheSchedulerWhetherTheWholeFileWasRead) {
+    const QString good = folder.file(QStringLiteral("good.csv"));
+    writeBytes(good, toCp950(QStringLiteral("品名,代碼\r\n雞腿飯,A1\r\n")));
+    // Given relative to where the scheduler started it: the run changes folders later.
+    ProgramRun r = run({QStringLiteral("--import-item-codes"), QDir::current().relativeFilePath(good)});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(cntrRows(QStringLiteral("select itemname, itemcode from menuitem order by itemcode")),
+              QStringList({QStringLiteral("紅茶|"), QStringLiteral("雞腿飯|A1")}));
+
+    const QString bad = folder.file(QStringLiteral("bad.csv"));
+    writeBytes(bad, toCp950(QStringLiteral("品名,代碼\r\n紅茶,T1\r\n壞行\r\n")));
+    r = run({QStringLiteral("--import-item-codes"), bad});
+    EXPECT_EQ(r.exitCode, 3);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Subscript out of range")));
+    EXPECT_EQ(cntrRows(QStringLiteral("select itemcode from menuitem where itemname = '紅茶'")),
+              QStringList({QStringLiteral("T1")}));
+}
+
+TEST_F(OperatorJobsOnPg, BothJobsEndWithStatusOneWhenTheServiceCannotStart) {
+    WriteIni(globals().IniFile, QStringLiteral("Param"), QStringLiteral("DBProvider"),
+             QStringLiteral("ORACLE"));
+    const QString file = folder.file(QStringLiteral("codes.csv"));
+    writeBytes(file, toCp950(QStringLiteral("品名,代碼\r\n紅茶,T1\r\n")));
+    EXPECT_EQ(run(reExport(QStringLiteral("--all-stores"))).exitCode, 1);
+    EXPECT_EQ(run({QStringLiteral("--import-item-codes"), file}).exitCode, 1);
+}
+
+} // namespace
