@@ -201,7 +201,7 @@ TEST_F(PickLists, CancelCloseBoxAndEscAnswerNoEvenWithStoresTicked) {
             w->activateWindow();
             EXPECT_TRUE(QTest::qWaitForWindowActive(w));
             QTest::keyClick(w, Qt::Key_X, Qt::AltModifier);
-            QTest::qWaitFor([w] { return !w->isVisible(); }, 1000);
+            EXPECT_TRUE(QTest::qWaitFor([w] { return !w->isVisible(); }, 1000));
         },
         [](QWidget* w) { w->close(); },
         [](QWidget* w) { QTest::keyClick(storeList(w), Qt::Key_Escape); },
