@@ -26,9 +26,13 @@ struct Invoice {
     QString checkno;
 };
 
-Invoice valid(const QString& invno) { return Invoice{invno}; }
+Invoice valid(const QString& invno) {
+    Invoice i;
+    i.invno = invno;
+    return i;
+}
 Invoice voided(const QString& invno) {
-    Invoice i{invno};
+    Invoice i = valid(invno);
     i.delmark = QStringLiteral("X");
     return i;
 }
