@@ -4,6 +4,8 @@
 
 #include <QString>
 
+class QSqlDatabase;
+
 // One database connection over ODBC. Failures of open and execute throw Failure with the
 // driver's error number and text.
 class Connection {
@@ -30,6 +32,12 @@ class Connection {
     // Runs sql; a query's result is on its first row, other statements give an empty result.
     Recordset execute(const QString& sql);
 
+    // The statements between beginTrans and commitTrans take effect together; after
+    // rollbackTrans, or when the connection is lost first, none of them does.
+    void beginTrans();
+    void commitTrans();
+    void rollbackTrans();
+
     // Statements executed by every connection of the process (for the benchmark report).
     static quint64 statementCount();
     // The statement most recently executed by any connection; failure paths log it.
@@ -37,6 +45,7 @@ class Connection {
 
   private:
     void applyCommandTimeout();
+    void transactionStep(bool (QSqlDatabase::*step)());
 
     QString m_name;
     QString m_connectionString;
