@@ -36,7 +36,7 @@ TEST(RunAndWait, AProgramThatEndsAtOnceNeverHoldsTheWait) {
     slowEvents.start(0);
     std::atomic<bool> finished = false;
     std::thread watchdog([&finished] {
-        for (int i = 0; i < 1200 && !finished; ++i)
+        for (int i = 0; i < 600 && !finished; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         if (!finished) {
             std::fputs("RunAndWait still waits for a program that has ended\n", stderr);
