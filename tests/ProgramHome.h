@@ -29,8 +29,24 @@ inline QString systemZipTool() {
     return QStandardPaths::findExecutable(QStringLiteral("7za"));
 }
 
-// Places a link to the system's 7za in folder, as the build does beside the executable.
+// Places a link to the system's 7za in folder, as the build does beside the executable
+// (in place of whatever stands there under that name).
 inline bool linkZipTool(const QString& folder) {
     const QString tool = systemZipTool();
+    QFile::remove(folder + QStringLiteral("/7za"));
     return !tool.isEmpty() && QFile::link(tool, folder + QStringLiteral("/7za"));
+}
+
+// Puts a bash script named 7za into folder in place of the zip tool (a link to the real one
+// is replaced); body runs with the tool's arguments, "$REAL" names the system's 7za.
+inline void writeZipToolScript(const QString& folder, const QString& body) {
+    const QString path = folder + QStringLiteral("/7za");
+    QFile::remove(path);
+    QFile script(path);
+    if (!script.open(QIODevice::WriteOnly))
+        return;
+    script.write(QStringLiteral("#!/bin/bash\nREAL='%1'\n").arg(systemZipTool()).toUtf8() +
+                 body.toUtf8());
+    script.close();
+    script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
 }

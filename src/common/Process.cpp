@@ -13,6 +13,8 @@ namespace {
 // The start failure is returned as the platform's object-error base plus "File not found".
 constexpr long kObjectErrorBase = -2147221504L;
 constexpr long kFileNotFound = 53;
+// A child that did not end by itself (killed, crashed) has no exit code of its own.
+constexpr long kEndedBySignal = -1;
 
 } // namespace
 
@@ -33,8 +35,12 @@ long RunAndWait(const QString& program, const QStringList& arguments, int window
     process.start(program, arguments);
     if (!process.waitForStarted(-1))
         return kObjectErrorBase + kFileNotFound;
-    while (!process.waitForFinished(100))
+    // waitForFinished is false also for a child whose end the events in between have
+    // already handled: the state tells the two apart.
+    while (process.state() != QProcess::NotRunning && !process.waitForFinished(100))
         letEventsRun();
+    if (process.exitStatus() != QProcess::NormalExit)
+        return kEndedBySignal;
     return process.exitCode();
 }
 

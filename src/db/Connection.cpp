@@ -155,6 +155,43 @@ Recordset Connection::execute(const QString& sql, int* recordsAffected) {
     return Recordset(std::move(query));
 }
 
+void Connection::beginTrans() {
+    transactionStep(&QSqlDatabase::transaction);
+}
+
+void Connection::commitTrans() {
+    try {
+        transactionStep(&QSqlDatabase::commit);
+    } catch (const Failure&) {
+        // The driver goes back to committing every statement only when a transaction
+        // ends: a commit that failed still has to be ended, or taken back.
+        try {
+            rollbackTrans();
+        } catch (const Failure&) {
+        }
+        throw;
+    }
+}
+
+void Connection::rollbackTrans() {
+    try {
+        transactionStep(&QSqlDatabase::rollback);
+    } catch (const Failure&) {
+        // A connection left inside a transaction would hold back everything run on it
+        // later: closed, it fails those statements instead.
+        close();
+        throw;
+    }
+}
+
+void Connection::transactionStep(bool (QSqlDatabase::*step)()) {
+    if (!m_open)
+        throw closedFailure();
+    QSqlDatabase db = QSqlDatabase::database(m_name, false);
+    if (!(db.*step)())
+        throw sqlFailure(db.lastError());
+}
+
 quint64 Connection::statementCount() {
     return s_statementCount;
 }

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+class QSqlDatabase;
+
 // One database connection over ODBC. Failures of open and execute throw Failure with the
 // driver's error number and text.
 class Connection {
@@ -31,6 +33,12 @@ class Connection {
     // recordsAffected, when given, receives the number of rows the statement changed.
     Recordset execute(const QString& sql, int* recordsAffected = nullptr);
 
+    // The statements between beginTrans and commitTrans take effect together; after
+    // rollbackTrans, or when the connection is lost first, none of them does.
+    void beginTrans();
+    void commitTrans();
+    void rollbackTrans();
+
     // Statements executed by every connection of the process (for the benchmark report).
     static quint64 statementCount();
     // The statement most recently executed by any connection; failure paths log it.
@@ -38,6 +46,7 @@ class Connection {
 
   private:
     void applyCommandTimeout();
+    void transactionStep(bool (QSqlDatabase::*step)());
 
     QString m_name;
     QString m_connectionString;

@@ -5,15 +5,16 @@
 #include "common/Failure.h"
 #include "common/Globals.h"
 #include "common/OperatorLog.h"
+#include "common/Packing.h"
 #include "common/Paths.h"
 #include "common/Process.h"
+#include "common/RunOutcome.h"
 #include "common/ServiceSettings.h"
 #include "db/Database.h"
 #include "db/Dialect.h"
 #include "db/FieldText.h"
 #include "export/TxnFile.h"
 #include "export/TxnFormat.h"
-#include "service/Packing.h"
 
 #include <QHash>
 #include <QSet>
@@ -24,9 +25,10 @@ namespace {
 const QString kNoStoreNumber = QStringLiteral("S512");
 const QString kOrderType = QStringLiteral("OR");
 
-// The names packed into each order archive by this process. Stores without a store number
-// all get the name of S512; a second one in the same archive would replace the first.
-QHash<QString, QSet<QString>>& packedNames() {
+// The names of the files written into each order archive by this process. Stores without a
+// store number all get the name of S512; a second one in the same archive would replace the
+// first.
+QHash<QString, QSet<QString>>& takenNames() {
     static QHash<QString, QSet<QString>> names;
     return names;
 }
@@ -50,7 +52,7 @@ QString storeNumber(const QString& storeID) {
 // "PO" + store number + the export day + "01.txt", or the next free number when this run's
 // archive holds that name already.
 QString orderFileName(const QString& folder, const QString& number, const QDate& today) {
-    const QSet<QString>& taken = packedNames().value(orderArchive(folder));
+    const QSet<QString>& taken = takenNames().value(orderArchive(folder));
     const QString stem = QStringLiteral("PO") + number + today.toString(QStringLiteral("yyMMdd"));
     for (int n = 1; n < 100; ++n) {
         const QString name =
@@ -61,11 +63,29 @@ QString orderFileName(const QString& folder, const QString& number, const QDate&
     throw Failure(58, QStringLiteral("File already exists: ") + stem);
 }
 
-void packOrderFile(const QString& folder, const QString& path) {
-    if (!FileExists(path))
+// A store's file, when its orders gave one, joins the files to pack; its name is not given
+// again for the same archive.
+void keepWritten(const QString& folder, const QString& file, QStringList& files) {
+    if (!FileExists(file))
         return;
-    packedNames()[orderArchive(folder)].insert(GetFileName(path));
-    MoveFile(path, kOrderType);
+    takenNames()[orderArchive(folder)].insert(GetFileName(file));
+    files.append(file);
+}
+
+// The orders are marked sent in a transaction that holds until their files are inside the
+// archive: committed then, taken back otherwise. The files of a failed pack go, as their
+// orders are written again by the next run.
+void packOrderFiles(const QStringList& files) {
+    Connection& conn = headOffice();
+    if (MoveFile(files, kOrderType)) {
+        if (!trapFailure(QStringLiteral("GenPOFile"), Record::Log, [&] { conn.commitTrans(); }))
+            noteRunFailure();
+        return;
+    }
+    noteRunFailure();
+    trapFailure(QStringLiteral("GenPOFile"), Record::Log, [&] { conn.rollbackTrans(); });
+    for (const QString& file : files)
+        QFile::remove(file);
 }
 
 // A date-time column as the program reads it: "YYYY/MM/DD" and an optional time of day.
@@ -178,9 +198,13 @@ void GenPOFile(const QString& date) {
     const QString fromDate = date.isEmpty() ? today.toString(QStringLiteral("yyyy/MM/dd")) : date;
     QString folder;
     QString file;
+    QStringList files;
+    bool inTransaction = false;
     const bool done = trapFailure(QStringLiteral("GenPOFile"), Record::Report, [&] {
         folder = outputFolder();
         Connection& conn = headOffice();
+        conn.beginTrans();
+        inTransaction = true;
         const QString shipping = QStringLiteral(" where shipDate >= ") + QuotDate(fromDate) +
                                  QStringLiteral("   and ordertype <> '1'  ");
         Recordset stores =
@@ -211,11 +235,16 @@ void GenPOFile(const QString& date) {
             WriteFGLog(QStringLiteral("訂單轉出"),
                        QStringLiteral("已處理") + fromDate + QStringLiteral("之後的客戶訂單:") +
                            storeID + QStringLiteral(" 共轉出訂單筆數:") + QString::number(count));
-            packOrderFile(folder, file);
+            keepWritten(folder, file, files);
             file.clear();
         }
     });
-    // What the failing store's file holds so far still goes to the ERP.
-    if (!done && !file.isEmpty())
-        packOrderFile(folder, file);
+    if (!done) {
+        noteRunFailure();
+        if (!file.isEmpty())
+            keepWritten(folder, file, files);
+    }
+    // What the files hold so far still goes to the ERP, also after a failure.
+    if (inTransaction)
+        packOrderFiles(files);
 }

@@ -5,32 +5,18 @@
 #include "common/Globals.h"
 #include "common/Ini.h"
 #include "common/Logs.h"
-#include "common/OperatorLog.h"
 #include "common/Paths.h"
+#include "common/RunOutcome.h"
 #include "common/ServiceSettings.h"
 #include "db/Database.h"
 #include "db/Dialect.h"
 #include "export/ProductionFiles.h"
 #include "export/SalesFile.h"
+#include "export/TxnBatch.h"
 #include "export/TxnContext.h"
 #include "items/ItemErrList.h"
-#include "service/Packing.h"
-
 
 namespace {
-
-// The ERPLog row of the store and date after an export; remark 'OK' or '轉檔錯誤'.
-// LastTxnTime gets NULL: the timestamp column takes no empty text on PostgreSQL.
-QString erpLogUpdate(const QString& storeID, const QDate& opDate, bool ok) {
-    return QStringLiteral("update ERPLog set LastDate = ") + dialect().NowFunc +
-           QStringLiteral(" , ExportCount = ExportCount +1 ") + QStringLiteral(" , RecCount = 0 ") +
-           (ok ? QStringLiteral(" , CheckAmt =0 ") + QStringLiteral(" , LastTxnTime = ") +
-                     QStringLiteral("NULL") + QStringLiteral(" , Remark = 'OK' ")
-               : QStringLiteral(" , CheckAmt = 0") + QStringLiteral(" , LastTxnTime = NULL ") +
-                     QStringLiteral(" , remark = '轉檔錯誤' ")) +
-           QStringLiteral(" where opdate = ") + QuotDate(QDateTime(opDate, QTime(0, 0))) +
-           QStringLiteral("   and storeid = ") + SqlQuote(storeID);
-}
 
 void saveItemErrWhenFilled() {
     if (!ItemErrList::instance().rows().isEmpty())
@@ -61,6 +47,9 @@ bool GenTxnFile(const QString& storeID, const QString& opDate, QString& compNo) 
             if (getCodeDscp(QStringLiteral("StoreNo"), storeID, storeNo))
                 compNo = storeNo;
             ctx.storeNo = compNo;
+            // Another store of the same number and date may still wait to be packed.
+            if (TxnBatch::open() && TxnBatch::open()->holdsFilesOf(ctx))
+                TxnBatch::open()->finish();
 
             removeFile(ctx.fileOf(QStringLiteral("PORQ")));
             writeStoreOrderFile(ctx);
@@ -76,10 +65,6 @@ bool GenTxnFile(const QString& storeID, const QString& opDate, QString& compNo) 
             removeFile(ctx.fileOf(QStringLiteral("POIO")));
             removeFile(ctx.fileOf(QStringLiteral("POKW")));
             writeProductFiles(ctx);
-
-            headOffice().execute(erpLogUpdate(storeID, ctx.opDate, true));
-            WriteFGLog(QStringLiteral("資料轉出"), QStringLiteral("已轉出") + storeID + u'-' +
-                                                       opDate + QStringLiteral(" 的資料"));
         } catch (...) {
             // The statement that failed (or the last one built) goes to the text log first.
             WriteLog(Connection::lastStatement());
@@ -87,25 +72,22 @@ bool GenTxnFile(const QString& storeID, const QString& opDate, QString& compNo) 
         }
     });
 
+    bool done = written;
     if (!written) {
-        if (ctx.opDate.isValid()) {
-            trapFailure(QStringLiteral("GenTxnFile"), Record::Log,
-                        [&] { headOffice().execute(erpLogUpdate(storeID, ctx.opDate, false)); });
-        }
-        saveItemErrWhenFilled();
-        return false;
+        if (ctx.opDate.isValid())
+            recordFailedExport(storeID, ctx.opDate);
+        else
+            noteRunFailure();
+    } else if (TxnBatch::open()) {
+        // Packed and recorded with the other days of the batch.
+        TxnBatch::open()->add(ctx, opDate);
+    } else {
+        TxnBatch day;
+        day.add(ctx, opDate);
+        done = day.finish();
     }
-
-    // Packed only after the whole set is written and the export is recorded.
-    const struct {
-        const char* type;
-        const char* prefix;
-    } packing[] = {{"SA", "TX"},   {"IS", "POIS"}, {"RT", "PORT"}, {"XC", "POXC"},
-                   {"RQ", "PORQ"}, {"KF", "POKF"}, {"KW", "POKW"}, {"IO", "POIO"}};
-    for (const auto& p : packing)
-        MoveFile(ctx.fileOf(QLatin1String(p.prefix)), QLatin1String(p.type));
     saveItemErrWhenFilled();
-    return true;
+    return done;
 }
 
 QString LookupItemCode(Connection& conn, const QString& itemName) {

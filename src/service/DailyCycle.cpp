@@ -4,11 +4,13 @@
 #include "common/Failure.h"
 #include "common/Logs.h"
 #include "common/OperatorLog.h"
+#include "common/Packing.h"
 #include "common/Process.h"
+#include "common/RunOutcome.h"
 #include "db/Database.h"
 #include "db/Dialect.h"
+#include "export/TxnBatch.h"
 #include "export/TxnFile.h"
-#include "service/Packing.h"
 
 #include <QList>
 #include <utility>
@@ -44,8 +46,12 @@ QStringList waitingDates(const QString& storeID, const QString& beginDate) {
 }
 
 void exportStore(const StoreRow& store, const QString& beginDate) {
-    if (!ConnectServer(store.compNo, storeConnection())) {
+    // An empty database name would open the login's own database and export its days as
+    // this store's.
+    if (store.compNo.isEmpty() || !ConnectServer(store.compNo, storeConnection())) {
         reportUnreachableStore(store.storeID, store.compNo);
+        if (!waitingDates(store.storeID, beginDate).isEmpty())
+            noteRunFailure();
         return;
     }
     for (const QString& opDate : waitingDates(store.storeID, beginDate)) {
@@ -64,21 +70,21 @@ void reportUnreachableStore(const QString& storeID, const QString& compNo) {
     WriteLog(message);
 }
 
-void skipOnFailure(const std::function<void()>& step) {
+bool skipOnFailure(const std::function<void()>& step) {
     try {
         step();
+        return true;
     } catch (const std::exception&) {
         // The cycle records nothing for its own steps; the next cycle tries again.
+        return false;
     }
 }
 
 bool exportStores(const QString& beginDate) {
     QList<StoreRow> stores;
-    bool read = false;
-    skipOnFailure([&] {
-        stores = readStores();
-        read = true;
-    });
+    const bool read = skipOnFailure([&] { stores = readStores(); });
+    if (!read)
+        noteRunFailure();
     // A store list that could not be read is not an empty one: the orders and menu files
     // are still worked through.
     if (read && stores.isEmpty()) {
@@ -88,7 +94,12 @@ bool exportStores(const QString& beginDate) {
         return false;
     }
     setBatchName(localNow());
-    for (const StoreRow& store : std::as_const(stores))
-        skipOnFailure([&] { exportStore(store, beginDate); });
+    // The days are packed a batch at a time: far fewer calls of the zip tool.
+    TxnBatch batch;
+    for (const StoreRow& store : std::as_const(stores)) {
+        if (!skipOnFailure([&] { exportStore(store, beginDate); }))
+            noteRunFailure();
+    }
+    batch.finish();
     return true;
 }

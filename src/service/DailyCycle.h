@@ -4,13 +4,14 @@
 #include <functional>
 
 // Runs one step of the daily cycle: a failing step is skipped without a record and the
-// cycle goes on with the next one.
-void skipOnFailure(const std::function<void()>& step);
+// cycle goes on with the next one. False when the step failed.
+bool skipOnFailure(const std::function<void()>& step);
 
 // The store part of the daily cycle: every store of table store (but the head-office test
 // store) is connected in turn and each of its business days not yet exported goes through
-// GenTxnFile under the current batch name. False when table store lists no store (then the
-// cycle goes straight to its finish).
+// GenTxnFile under the current batch name; the days are packed and recorded in batches
+// (TxnBatch). False when table store lists no store (then the cycle goes straight to its
+// finish).
 bool exportStores(const QString& beginDate);
 
 // A store whose database cannot be opened: the operator log (type "系統") and the text log

@@ -4,6 +4,7 @@
 #include "common/Failure.h"
 #include "common/Globals.h"
 #include "common/Ini.h"
+#include "common/RunOutcome.h"
 #include "db/Connection.h"
 #include "db/Database.h"
 #include "db/Dialect.h"
@@ -97,7 +98,8 @@ bool AddERPLog(ERPLogRecord& record, Connection& conn) {
 }
 
 void CheckOPDate() {
-    trapFailure(QStringLiteral("CheckOPDate"), Record::Log, [&] {
+    // Days without their row are not exported by this run.
+    const bool checked = trapFailure(QStringLiteral("CheckOPDate"), Record::Log, [&] {
         // A BeginDate that is no date means no lower limit, as for the dates that are
         // exported; compared as it stands it would keep every new day out of ERPLog.
         const QString beginDate = beginDateLimit();
@@ -135,4 +137,6 @@ void CheckOPDate() {
                 logged.insert(storeDay);
         }
     });
+    if (!checked)
+        noteRunFailure();
 }

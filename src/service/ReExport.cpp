@@ -10,7 +10,7 @@
 #include "export/OrderFile.h"
 #include "export/TxnFile.h"
 #include "service/DailyCycle.h"
-#include "service/Packing.h"
+#include "common/Packing.h"
 
 #include <QList>
 

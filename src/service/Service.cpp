@@ -6,6 +6,7 @@
 #include "common/LastCheckTime.h"
 #include "common/Logs.h"
 #include "common/OperatorLog.h"
+#include "common/Packing.h"
 #include "common/Paths.h"
 #include "common/Process.h"
 #include "common/RunOutcome.h"
@@ -262,8 +263,12 @@ void Service::ServiceWorking() {
         getMainPayType(caption1, caption2, caption3);
     });
     skipOnFailure([&] { CheckOPDate(); });
+    // Nothing is exported that cannot be packed: the days wait for a cycle with the zip tool.
+    const bool canPack = zipToolReady();
+    if (!canPack)
+        noteRunFailure();
     bool hadStores = false;
-    skipOnFailure([&] { hadStores = exportStores(beginDate); });
+    skipOnFailure([&] { hadStores = canPack && exportStores(beginDate); });
     if (hadStores) {
         skipOnFailure([&] { GenPOFile(); });
         skipOnFailure([&] { ImprotMenu(); });

@@ -1,5 +1,6 @@
 #include "ArchiveReader.h"
 #include "FtpTestServer.h"
+#include "HeadlessRun.h"
 #include "PgProgramFolder.h"
 #include "PgQuery.h"
 #include "ProgramRun.h"
@@ -11,7 +12,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QProcess>
 #include <QRegularExpression>
 #include <functional>
 #include <gtest/gtest.h>

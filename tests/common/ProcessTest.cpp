@@ -5,7 +5,14 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
+#include <QTimer>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -19,6 +26,33 @@ TEST(RunAndWait, MissingProgramIsNegativeAtOnce) {
 TEST(RunAndWait, ReturnsTheExitCode) {
     EXPECT_EQ(RunAndWait(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("sleep 0.3; exit 3")}), 3);
     EXPECT_EQ(RunAndWait(QStringLiteral("/bin/true"), {}, 99), 0);
+}
+
+TEST(RunAndWait, AProgramThatEndsAtOnceNeverHoldsTheWait) {
+    // Slow events while the child ends: its end is then often handled by the events rather
+    // than by the wait itself, and the wait must still see it.
+    QTimer slowEvents;
+    QObject::connect(&slowEvents, &QTimer::timeout, [] { QThread::msleep(30); });
+    slowEvents.start(0);
+    std::atomic<bool> finished = false;
+    std::thread watchdog([&finished] {
+        for (int i = 0; i < 600 && !finished; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (!finished) {
+            std::fputs("RunAndWait still waits for a program that has ended\n", stderr);
+            std::_Exit(1);
+        }
+    });
+    for (int i = 0; i < 60; ++i) {
+        EXPECT_EQ(RunAndWait(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("exit 4")}), 4);
+        EXPECT_EQ(RunAndWait(QStringLiteral("/bin/sleep"), {QStringLiteral("0.09")}), 0);
+    }
+    finished = true;
+    watchdog.join();
+}
+
+TEST(RunAndWait, AKilledProgramIsNegative) {
+    EXPECT_LT(RunAndWait(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("kill -KILL $$")}), 0);
 }
 
 TEST(RunAndWait, ShellCharactersInPathsStayPlainText) {

@@ -121,6 +121,24 @@ TEST_F(ConnectionTest, StatementsWithoutRowsGiveAnEmptyResult) {
     EXPECT_EQ(psqlRows(kTestDb, "select compno from store"), "S009");
 }
 
+TEST_F(ConnectionTest, ATransactionTakesEffectAtItsCommitOnly) {
+    // Another session sees nothing before the commit, and nothing after a rollback; after
+    // either, each statement takes effect at once again.
+    m_conn.beginTrans();
+    m_conn.execute("insert into store (storeid, compno) values ('A01', 'S001')");
+    EXPECT_EQ(psqlRows(kTestDb, "select count(*) from store"), "0");
+    m_conn.commitTrans();
+    EXPECT_EQ(psqlRows(kTestDb, "select storeid from store"), "A01");
+
+    m_conn.beginTrans();
+    m_conn.execute("delete from store");
+    m_conn.rollbackTrans();
+    EXPECT_EQ(psqlRows(kTestDb, "select storeid from store"), "A01");
+
+    m_conn.execute("insert into store (storeid, compno) values ('A02', 'S002')");
+    EXPECT_EQ(psqlRows(kTestDb, "select count(*) from store"), "2");
+}
+
 TEST_F(ConnectionTest, CountsEveryStatementAndKeepsTheLast) {
     const quint64 before = Connection::statementCount();
     m_conn.execute("select 1");

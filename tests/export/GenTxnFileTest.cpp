@@ -2,11 +2,12 @@
 
 #include "common/Cp950.h"
 #include "common/Globals.h"
+#include "common/Packing.h"
 #include "common/ServiceSettings.h"
 #include "db/DbTestSupport.h"
+#include "export/TxnBatch.h"
 #include "export/TxnFile.h"
 #include "items/ItemErrList.h"
-#include "service/Packing.h"
 
 #include <QDir>
 
@@ -29,7 +30,20 @@ const char* const kOrderAndCount =
     "insert into prodrpt (proddate, storeid, itemname, pcqty, odqty, outqty, tqty, gqty)"
     " values ('2024-05-03', '0001', '紅茶', 1, 0, 0, 0, 0);";
 
-class GenTxnFileTest : public TxnDbTest {};
+class GenTxnFileTest : public TxnDbTest {
+  protected:
+    // Stores 0001 (S1, db01) and 0002 (S2, db02), each with one check on 3 May 2024.
+    void twoStoresWithOneCheck() {
+        recreateStore(QStringLiteral("db02"));
+        sql(QStringLiteral("CNTR"),
+            QStringLiteral("insert into xxcode (codetype, code, dscp, remark) values"
+                           " ('StoreNo', '0002', 'S2', '');"
+                           "insert into erplog (storeid, opdate, exportcount, reccount, checkamt,"
+                           " remark) values ('0002', '2024-05-03', 0, 0, 0, '');"));
+        sql(QStringLiteral("db01"), QString::fromUtf8(kOneCheck));
+        sql(QStringLiteral("db02"), QString::fromUtf8(kOneCheck));
+    }
+};
 
 TEST_F(GenTxnFileTest, WrittenFileIsBig5WithCrLfAndNoMark) {
     sql(QStringLiteral("db01"), QString::fromUtf8(kOneCheck));
@@ -154,14 +168,7 @@ TEST_F(GenTxnFileTest, AllFilesArePackedAndGoneFromTheDataFolder) {
 }
 
 TEST_F(GenTxnFileTest, TwoStoresOfOneRunShareTheSalesArchive) {
-    recreateStore(QStringLiteral("db02"));
-    sql(QStringLiteral("CNTR"),
-        QStringLiteral("insert into xxcode (codetype, code, dscp, remark) values"
-                       " ('StoreNo', '0002', 'S2', '');"
-                       "insert into erplog (storeid, opdate, exportcount, reccount, checkamt,"
-                       " remark) values ('0002', '2024-05-03', 0, 0, 0, '');"));
-    sql(QStringLiteral("db01"), QString::fromUtf8(kOneCheck));
-    sql(QStringLiteral("db02"), QString::fromUtf8(kOneCheck));
+    twoStoresWithOneCheck();
     ASSERT_TRUE(exportDay());
     ASSERT_TRUE(
         exportDay(QStringLiteral("2024/05/03"), QStringLiteral("0002"), QStringLiteral("db02")));
@@ -219,15 +226,62 @@ TEST_F(GenTxnFileTest, FailureHalfWayMarksTheRowAndPacksNothing) {
     EXPECT_EQ(packedLines(QStringLiteral("SA"), QStringLiteral("TXS124050301.txt")).size(), 5);
 }
 
-TEST_F(GenTxnFileTest, WithoutTheZipToolTheFilesStay) {
+TEST_F(GenTxnFileTest, WithoutTheZipToolTheDayFailsAndItsFilesWait) {
     ASSERT_TRUE(QFile::remove(folder.file(QStringLiteral("7za"))));
     sql(QStringLiteral("db01"), QString::fromUtf8(kOneCheck));
-    EXPECT_TRUE(exportDay());
+    CollectingOperatorLog log;
+    EXPECT_FALSE(exportDay());
     EXPECT_EQ(dataLines(QStringLiteral("TXS124050301.txt")).size(), 2);
-    EXPECT_EQ(erpLogRow(), QStringLiteral("OK|1|"));
+    EXPECT_EQ(erpLogRow(), QStringLiteral("轉檔錯誤|1|"));
+    EXPECT_TRUE(log.entries.isEmpty());
     EXPECT_TRUE(
         fromCp950(readBytes(globals().LogFile))
             .contains(QStringLiteral("沒找到壓縮工具程式:") + folder.file(QStringLiteral("7za"))));
+
+    // With the tool back, the next export writes the day again and packs it.
+    ASSERT_TRUE(linkZipTool(folder.path()));
+    EXPECT_TRUE(exportDay());
+    EXPECT_EQ(erpLogRow(), QStringLiteral("OK|2|"));
+    EXPECT_EQ(packedLines(QStringLiteral("SA"), QStringLiteral("TXS124050301.txt")).size(), 2);
+    EXPECT_EQ(QDir(data).entryList({QStringLiteral("*.txt")}, QDir::Files), QStringList());
+}
+
+TEST_F(GenTxnFileTest, DaysOfABatchAreRecordedOnlyOnceTheirFilesArePacked) {
+    twoStoresWithOneCheck();
+    writeZipToolScript(folder.path(),
+                       QStringLiteral("echo \"$*\" >> '%1'\nexec \"$REAL\" \"$@\"\n")
+                           .arg(folder.file(QStringLiteral("calls"))));
+    const auto remarks = [this] {
+        return rows(QStringLiteral("CNTR"), QStringLiteral("select storeid, remark, exportcount "
+                                                           "from erplog order by storeid"));
+    };
+    CollectingOperatorLog log;
+    {
+        TxnBatch batch;
+        ASSERT_TRUE(exportDay());
+        ASSERT_TRUE(
+            exportDay(QStringLiteral("2024/05/03"), QStringLiteral("0002"), QStringLiteral("db02")));
+        // Written, not packed: not recorded either.
+        EXPECT_EQ(remarks(), QStringLiteral("0001||0\n0002||0"));
+        EXPECT_EQ(dataLines(QStringLiteral("TXS124050301.txt")).size(), 2);
+        EXPECT_TRUE(log.entries.isEmpty());
+        EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("calls"))));
+        EXPECT_TRUE(batch.finish());
+    }
+    EXPECT_EQ(remarks(), QStringLiteral("0001|OK|1\n0002|OK|1"));
+    EXPECT_EQ(log.entries, QStringList({QStringLiteral("資料轉出|已轉出0001-2024/05/03 的資料"),
+                                        QStringLiteral("資料轉出|已轉出0002-2024/05/03 的資料")}));
+    // Both sales files in one call of the zip tool.
+    const QStringList calls =
+        QString::fromUtf8(readBytes(folder.file(QStringLiteral("calls")))).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_TRUE(calls[0].endsWith(data + QStringLiteral("/TXS124050301.txt ") + data +
+                                  QStringLiteral("/TXS224050301.txt")))
+        << calls[0].toStdString();
+    EXPECT_EQ(
+        archiveEntries(QStringLiteral("SA")),
+        QStringList({QStringLiteral("TXS124050301.txt"), QStringLiteral("TXS224050301.txt")}));
+    EXPECT_EQ(QDir(data).entryList({QStringLiteral("*.txt")}, QDir::Files), QStringList());
 }
 
 TEST_F(GenTxnFileTest, MainPayTypeCaptions) {

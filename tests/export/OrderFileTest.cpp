@@ -5,10 +5,11 @@
 #include "TestSupport.h"
 #include "common/Cp950.h"
 #include "common/Globals.h"
+#include "common/Packing.h"
 #include "common/Paths.h"
+#include "common/RunOutcome.h"
 #include "common/ServiceSettings.h"
 #include "db/Database.h"
-#include "service/Packing.h"
 
 #include <QDir>
 #include <QHash>
@@ -305,6 +306,31 @@ TEST_F(OrderFileTest, AGivenDateSelectsOrdersFromThatDayOn) {
         log.messages(QStringLiteral("訂單轉出")),
         QStringList({QStringLiteral("已處理2024/04/30之後的客戶訂單:0001 共轉出訂單筆數:1")}));
     EXPECT_EQ(archiveEntries(archive()), QStringList({QStringLiteral("POS124050301.txt")}));
+}
+
+TEST_F(OrderFileTest, OrdersOfFilesThatCannotBePackedStayUnsent) {
+    addOrder(order(QStringLiteral("0001"), QStringLiteral("PO1")));
+    addLine(QStringLiteral("PO1"), 1, QStringLiteral("雞腿飯"), QStringLiteral("2"),
+            QStringLiteral("50"));
+    addOrder(order(QStringLiteral("0002"), QStringLiteral("PO2")));
+    writeZipToolScript(folder.path(), QStringLiteral("exit 2\n"));
+    resetRunFailures();
+    GenPOFile();
+    EXPECT_EQ(marks(QStringLiteral("PO1")), QStringList({QStringLiteral("|")}));
+    EXPECT_EQ(marks(QStringLiteral("PO2")), QStringList({QStringLiteral("|")}));
+    EXPECT_FALSE(QFile::exists(archive()));
+    // Nothing waits in the data folder: the next run writes the orders again.
+    EXPECT_EQ(QDir(data).entryList({QStringLiteral("*.txt")}, QDir::Files), QStringList());
+    EXPECT_GT(runFailures(), 0);
+
+    ASSERT_TRUE(linkZipTool(folder.path()));
+    run(QDateTime(QDate(2024, 5, 3), QTime(10, 16)));
+    GenPOFile();
+    EXPECT_EQ(archiveEntries(archive()), QStringList({QStringLiteral("POS124050301.txt"),
+                                                      QStringLiteral("POS224050301.txt")}));
+    EXPECT_EQ(archivedLines(QStringLiteral("POS124050301.txt")).size(), 2);
+    EXPECT_EQ(marks(QStringLiteral("PO1")),
+              QStringList({QStringLiteral("2024/05/02 09:00:00|202405031016")}));
 }
 
 TEST_F(OrderFileTest, AFailurePacksWhatTheStoreFileHoldsAndLeavesTheOrderUnsent) {

@@ -6,11 +6,11 @@
 #include "common/Cp950.h"
 #include "common/Globals.h"
 #include "common/Ini.h"
+#include "common/Packing.h"
 #include "common/ServiceSettings.h"
 #include "db/Database.h"
 #include "export/TxnFile.h"
 #include "items/ItemErrList.h"
-#include "service/Packing.h"
 
 #include <QDir>
 #include <stdexcept>
@@ -79,6 +79,14 @@ void TxnDbTest::sql(const QString& db, const QString& statements) {
     }
 }
 
+QString TxnDbTest::rows(const QString& db, const QString& query) const {
+    try {
+        return psqlRows(dbName(db), query).trimmed();
+    } catch (const std::runtime_error& e) {
+        return QString::fromStdString(e.what());
+    }
+}
+
 void TxnDbTest::clearData() {
     QDir(data).removeRecursively();
     QDir().mkpath(data);
@@ -118,13 +126,8 @@ QStringList TxnDbTest::dataLines(const QString& name) const {
 }
 
 QString TxnDbTest::erpLogRow(const QString& date) const {
-    try {
-        return psqlRows(dbName(QStringLiteral("CNTR")),
-                        QStringLiteral("select remark, exportcount, lasttxntime from erplog"
-                                       " where storeid = '0001' and opdate = '%1'")
-                            .arg(date))
-            .trimmed();
-    } catch (const std::runtime_error& e) {
-        return QString::fromStdString(e.what());
-    }
+    return rows(QStringLiteral("CNTR"),
+                QStringLiteral("select remark, exportcount, lasttxntime from erplog"
+                               " where storeid = '0001' and opdate = '%1'")
+                    .arg(date));
 }

@@ -20,6 +20,8 @@ class TxnDbTest : public ::testing::Test {
 
     // Runs statements in database db with psql; a failing statement fails the test.
     void sql(const QString& db, const QString& statements);
+    // The rows of query in database db, as psqlRows gives them.
+    QString rows(const QString& db, const QString& query) const;
     // GenTxnFile for store 0001 of db01 on date, the batch packing into 240503050000.zip.
     bool exportDay(const QString& date = QStringLiteral("2024/05/03"),
                    const QString& storeID = QStringLiteral("0001"),

@@ -5,7 +5,7 @@
 #include "common/Ini.h"
 #include "common/LastCheckTime.h"
 #include "common/Paths.h"
-#include "service/Packing.h"
+#include "common/Packing.h"
 #include "service/Service.h"
 
 namespace {

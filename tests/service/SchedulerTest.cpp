@@ -78,7 +78,7 @@ TEST_F(SchedulerTest, EachTimeIsActedOnOnceInItsMinute) {
          "05:00",
          "05:01",
          {QTime(5, 0), QTime(5, 1, 30), QTime(5, 2)},
-         90,
+         120,
          1,
          0},
         {"the upload follows a short cycle",

@@ -1,6 +1,7 @@
-#include "service/Packing.h"
+#include "common/Packing.h"
 #include "ArchiveReader.h"
 #include "ProgramHome.h"
+#include "RecordingLog.h"
 #include "TestSupport.h"
 #include "common/Cp950.h"
 #include "common/Globals.h"
@@ -43,9 +44,9 @@ TEST_F(PackingTest, FilesOfOneRunShareTheArchiveOfTheirType) {
     const QString a = textFile(QStringLiteral("TXS124050301.txt"), tx1);
     const QString b = textFile(QStringLiteral("TXS224050301.txt"), "H||S2\r\n");
     const QString c = textFile(QStringLiteral("POISS124050301.txt"), "H||S1\r\n");
-    MoveFile(a, QStringLiteral("SA"));
-    MoveFile(b, QStringLiteral("SA"));
-    MoveFile(c, QStringLiteral("IS"));
+    EXPECT_TRUE(MoveFile({a}, QStringLiteral("SA")));
+    EXPECT_TRUE(MoveFile({b}, QStringLiteral("SA")));
+    EXPECT_TRUE(MoveFile({c}, QStringLiteral("IS")));
 
     const QString sa = data + QStringLiteral("/SA/240501050003.zip");
     EXPECT_EQ(archiveEntries(sa), QStringList({QStringLiteral("TXS124050301.txt"),
@@ -63,14 +64,65 @@ TEST_F(PackingTest, FilesOfOneRunShareTheArchiveOfTheirType) {
 
     // A later run packs into an archive of its own.
     setBatchName(QDateTime(QDate(2024, 5, 2), QTime(5, 0, 0)));
-    MoveFile(textFile(QStringLiteral("TXS124050401.txt"), "H\r\n"), QStringLiteral("SA"));
+    MoveFile({textFile(QStringLiteral("TXS124050401.txt"), "H\r\n")}, QStringLiteral("SA"));
     EXPECT_EQ(archiveEntries(data + QStringLiteral("/SA/240502050000.zip")),
               QStringList({QStringLiteral("TXS124050401.txt")}));
     EXPECT_EQ(archiveEntries(sa).size(), 2);
 }
 
+TEST_F(PackingTest, SeveralFilesOfAnArchiveGoInOneCall) {
+    writeZipToolScript(folder.path(),
+                       QStringLiteral("echo $# >> '%1'\nexec \"$REAL\" \"$@\"\n")
+                           .arg(folder.file(QStringLiteral("calls"))));
+    const QStringList files = {textFile(QStringLiteral("TXS124050301.txt"), "H||S1\r\n"),
+                               data + QStringLiteral("/TXS224050301.txt"),
+                               textFile(QStringLiteral("TXS324050301.txt"), "H||S3\r\n")};
+    EXPECT_TRUE(MoveFile(files, QStringLiteral("SA")));
+    // The missing file is left out of the call: "a -tzip -bso0 -bsp0 ARCHIVE F1 F3".
+    EXPECT_EQ(readBytes(folder.file(QStringLiteral("calls"))), QByteArray("7\n"));
+    EXPECT_EQ(archiveEntries(data + QStringLiteral("/SA/240501050003.zip")),
+              QStringList({QStringLiteral("TXS124050301.txt"), QStringLiteral("TXS324050301.txt")}));
+    for (const QString& file : files)
+        EXPECT_FALSE(QFile::exists(file));
+}
+
+TEST_F(PackingTest, ZipToolIsCheckedBeforeUse) {
+    const struct {
+        const char* name;
+        const char* script; // empty: the tool is missing; null: the real tool
+        bool ready;
+        const char* said;
+    } cases[] = {
+        {"real", nullptr, true, ""},
+        {"missing", "", false, "沒找到壓縮工具程式:"},
+        {"broken", "exit 2\n", false, "壓縮工具程式無法執行:"},
+        {"killed", "kill -KILL $$\n", false, "壓縮工具程式無法執行:"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString tool = folder.file(QStringLiteral("7za"));
+        QFile::remove(tool);
+        QFile::remove(globals().ErrFile);
+        if (!c.script)
+            ASSERT_TRUE(linkZipTool(folder.path()));
+        else if (*c.script)
+            writeZipToolScript(folder.path(), QString::fromLatin1(c.script));
+        RecordingLog log;
+        EXPECT_EQ(zipToolReady(), c.ready);
+        if (c.ready) {
+            EXPECT_TRUE(log.entries.isEmpty());
+            EXPECT_FALSE(QFile::exists(globals().ErrFile));
+        } else {
+            EXPECT_EQ(log.messages(QStringLiteral("系統")),
+                      QStringList({QString::fromUtf8(c.said) + tool}));
+            EXPECT_EQ(fromCp950(readBytes(globals().ErrFile)).count(QStringLiteral("(zipToolReady)")),
+                      1);
+        }
+    }
+}
+
 TEST_F(PackingTest, MissingFileIsSkipped) {
-    MoveFile(data + QStringLiteral("/TXS124050301.txt"), QStringLiteral("SA"));
+    EXPECT_TRUE(MoveFile({data + QStringLiteral("/TXS124050301.txt")}, QStringLiteral("SA")));
     EXPECT_FALSE(QFile::exists(data + QStringLiteral("/SA")));
     EXPECT_FALSE(QFile::exists(globals().ErrFile));
 }
@@ -78,21 +130,21 @@ TEST_F(PackingTest, MissingFileIsSkipped) {
 TEST_F(PackingTest, WithoutTheToolNothingIsDeleted) {
     ASSERT_TRUE(QFile::remove(folder.file(QStringLiteral("7za"))));
     const QString a = textFile(QStringLiteral("TXS124050301.txt"), "H\r\n");
-    MoveFile(a, QStringLiteral("SA"));
+    EXPECT_FALSE(MoveFile({a}, QStringLiteral("SA")));
     EXPECT_TRUE(QFile::exists(a));
     EXPECT_FALSE(QFile::exists(data + QStringLiteral("/SA/240501050003.zip")));
     EXPECT_TRUE(
         fromCp950(readBytes(globals().LogFile))
             .contains(QStringLiteral("沒找到壓縮工具程式:") + folder.file(QStringLiteral("7za"))));
-    EXPECT_FALSE(mdb2Zip(a, data + QStringLiteral("/x.zip")));
+    EXPECT_FALSE(mdb2Zip({a}, data + QStringLiteral("/x.zip")));
 }
 
 TEST_F(PackingTest, FailedArchiveStepKeepsTheFile) {
     // A folder where the archive should be: the tool cannot write it.
     ASSERT_TRUE(QDir().mkpath(data + QStringLiteral("/SA/240501050003.zip")));
     const QString a = textFile(QStringLiteral("TXS124050301.txt"), "H\r\n");
-    EXPECT_FALSE(mdb2Zip(a, data + QStringLiteral("/SA/240501050003.zip")));
-    MoveFile(a, QStringLiteral("SA"));
+    EXPECT_FALSE(mdb2Zip({a}, data + QStringLiteral("/SA/240501050003.zip")));
+    EXPECT_FALSE(MoveFile({a}, QStringLiteral("SA")));
     EXPECT_TRUE(QFile::exists(a));
     EXPECT_TRUE(fromCp950(readBytes(globals().ErrFile)).contains(QStringLiteral("(mdb2Zip)")));
 }

@@ -1,0 +1,124 @@
+#include "common/Packing.h"
+
+#include "common/Failure.h"
+#include "common/Globals.h"
+#include "common/Logs.h"
+#include "common/OperatorLog.h"
+#include "common/Paths.h"
+#include "common/Process.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+
+namespace {
+
+QString& currentBatch() {
+    static QString name;
+    return name;
+}
+
+QString zipTool() {
+#ifdef Q_OS_WIN
+    return joinPath(programFolder(), QStringLiteral("7za.exe"));
+#else
+    return joinPath(programFolder(), QStringLiteral("7za"));
+#endif
+}
+
+// Normal window without focus, as the tool's console needs no attention.
+constexpr int kNoFocusWindow = 4;
+
+QString missingToolMessage(const QString& tool) {
+    return QStringLiteral("沒找到壓縮工具程式:") + tool;
+}
+
+} // namespace
+
+QString batchName() {
+    // A packing call outside any run still gets one archive name for the rest of the process.
+    if (currentBatch().isEmpty())
+        setBatchName(QDateTime::currentDateTime());
+    return currentBatch();
+}
+
+void setBatchName(const QDateTime& runStart) {
+    currentBatch() = runStart.toString(QStringLiteral("yyMMddHHmmss")) + QStringLiteral(".zip");
+}
+
+bool MoveFile(const QStringList& files, const QString& type) {
+    bool packed = false;
+    trapFailure(QStringLiteral("MoveFile"), Record::Report, [&] {
+        QMap<QString, QStringList> byFolder;
+        for (const QString& file : files) {
+            if (FileExists(file))
+                byFolder[GetPath(file)].append(file);
+        }
+        bool all = true;
+        for (auto it = byFolder.cbegin(); it != byFolder.cend(); ++it) {
+            const QString folder = joinPath(it.key(), type);
+            if (!DirExists(folder) && !QDir().mkpath(folder))
+                throw Failure(75, QStringLiteral("Path/File access error: ") + folder);
+            // The text files go only once the archive holds them.
+            if (!mdb2Zip(it.value(), joinPath(folder, batchName()))) {
+                all = false;
+                continue;
+            }
+            for (const QString& file : it.value()) {
+                if (!QFile::remove(file))
+                    throw Failure(75, QStringLiteral("Path/File access error: ") + file);
+            }
+        }
+        packed = all;
+    });
+    return packed;
+}
+
+bool mdb2Zip(const QStringList& sources, const QString& archive) {
+    bool packed = false;
+    trapFailure(QStringLiteral("mdb2Zip"), Record::Report, [&] {
+        const QString tool = zipTool();
+        if (!FileExists(tool)) {
+            WriteLog(missingToolMessage(tool));
+            return;
+        }
+        // Absolute paths: the tool then stores each file under its name alone.
+        const QString archivePath = QFileInfo(archive).absoluteFilePath();
+        QStringList arguments{QStringLiteral("a"), QStringLiteral("-tzip"), QStringLiteral("-bso0"),
+                              QStringLiteral("-bsp0"), QDir::toNativeSeparators(archivePath)};
+        for (const QString& source : sources)
+            arguments.append(QDir::toNativeSeparators(QFileInfo(source).absoluteFilePath()));
+        const long code = RunAndWait(tool, arguments, kNoFocusWindow);
+        if (code != 0 || !FileExists(archivePath)) {
+            LogError(QStringLiteral("mdb2Zip"), code,
+                     sources.join(u' ') + QStringLiteral("壓縮為") + archive +
+                         QStringLiteral("失敗"));
+            return;
+        }
+        for (const QString& source : sources)
+            WriteLog(source + QStringLiteral("壓縮為") + archive + QStringLiteral("完成"));
+        packed = true;
+    });
+    return packed;
+}
+
+bool zipToolReady() {
+    const QString tool = zipTool();
+    QString problem;
+    long code = 0;
+    if (!FileExists(tool)) {
+        problem = missingToolMessage(tool);
+        code = 53;
+    } else {
+        // "i" only lists what the tool knows: it shows that the tool starts and answers.
+        code = RunAndWait(tool, {QStringLiteral("i")}, kNoFocusWindow);
+        if (code != 0)
+            problem = QStringLiteral("壓縮工具程式無法執行:") + tool;
+    }
+    if (problem.isEmpty())
+        return true;
+    WriteFGLog(QStringLiteral("系統"), problem);
+    LogError(QStringLiteral("zipToolReady"), code, problem);
+    return false;
+}

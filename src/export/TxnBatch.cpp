@@ -1,0 +1,108 @@
+#include "export/TxnBatch.h"
+
+#include "common/Failure.h"
+#include "common/OperatorLog.h"
+#include "common/Packing.h"
+#include "common/Paths.h"
+#include "common/RunOutcome.h"
+#include "db/Database.h"
+#include "db/Dialect.h"
+
+namespace {
+
+TxnBatch*& openBatch() {
+    static TxnBatch* batch = nullptr;
+    return batch;
+}
+
+// Packing type and file prefix, in the order of packing.
+const struct {
+    const char* type;
+    const char* prefix;
+} kPacking[] = {{"SA", "TX"},   {"IS", "POIS"}, {"RT", "PORT"}, {"XC", "POXC"},
+                {"RQ", "PORQ"}, {"KF", "POKF"}, {"KW", "POKW"}, {"IO", "POIO"}};
+
+// The ERPLog row of the store and date after an export; remark 'OK' or '轉檔錯誤'.
+// LastTxnTime gets NULL: the timestamp column takes no empty text on PostgreSQL.
+QString erpLogUpdate(const QString& storeID, const QDate& opDate, bool ok) {
+    return QStringLiteral("update ERPLog set LastDate = ") + dialect().NowFunc +
+           QStringLiteral(" , ExportCount = ExportCount +1 ") + QStringLiteral(" , RecCount = 0 ") +
+           (ok ? QStringLiteral(" , CheckAmt =0 ") + QStringLiteral(" , LastTxnTime = ") +
+                     QStringLiteral("NULL") + QStringLiteral(" , Remark = 'OK' ")
+               : QStringLiteral(" , CheckAmt = 0") + QStringLiteral(" , LastTxnTime = NULL ") +
+                     QStringLiteral(" , remark = '轉檔錯誤' ")) +
+           QStringLiteral(" where opdate = ") + QuotDate(QDateTime(opDate, QTime(0, 0))) +
+           QStringLiteral("   and storeid = ") + SqlQuote(storeID);
+}
+
+// A packed file is gone from the data folder; one that is still there did not make it.
+bool allPacked(const TxnContext& day) {
+    for (const auto& p : kPacking) {
+        if (FileExists(day.fileOf(QLatin1String(p.prefix))))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+TxnBatch::TxnBatch() : m_outer(openBatch()) {
+    openBatch() = this;
+}
+
+TxnBatch::~TxnBatch() {
+    finish();
+    openBatch() = m_outer;
+}
+
+TxnBatch* TxnBatch::open() {
+    return openBatch();
+}
+
+void TxnBatch::add(const TxnContext& day, const QString& opDateText) {
+    m_days.append({day, opDateText});
+    if (m_days.size() >= kDaysPerBatch)
+        finish();
+}
+
+bool TxnBatch::holdsFilesOf(const TxnContext& day) const {
+    for (const Day& d : m_days) {
+        if (d.ctx.folder == day.folder && d.ctx.storeNo == day.storeNo &&
+            d.ctx.opDate == day.opDate)
+            return true;
+    }
+    return false;
+}
+
+bool TxnBatch::finish() {
+    const QList<Day> days = std::exchange(m_days, {});
+    for (const auto& p : kPacking) {
+        QStringList files;
+        for (const Day& d : days)
+            files.append(d.ctx.fileOf(QLatin1String(p.prefix)));
+        MoveFile(files, QLatin1String(p.type));
+    }
+    bool allRecorded = true;
+    for (const Day& d : days) {
+        const bool recorded =
+            allPacked(d.ctx) && trapFailure(QStringLiteral("GenTxnFile"), Record::Log, [&] {
+                headOffice().execute(erpLogUpdate(d.ctx.storeID, d.ctx.opDate, true));
+            });
+        if (recorded) {
+            WriteFGLog(QStringLiteral("資料轉出"), QStringLiteral("已轉出") + d.ctx.storeID +
+                                                       u'-' + d.opDateText +
+                                                       QStringLiteral(" 的資料"));
+        } else {
+            recordFailedExport(d.ctx.storeID, d.ctx.opDate);
+            allRecorded = false;
+        }
+    }
+    return allRecorded;
+}
+
+void recordFailedExport(const QString& storeID, const QDate& opDate) {
+    noteRunFailure();
+    // A failure of this statement is ignored: the row is not 'OK' either way.
+    trapFailure(QStringLiteral("GenTxnFile"), Record::Log,
+                [&] { headOffice().execute(erpLogUpdate(storeID, opDate, false)); });
+}

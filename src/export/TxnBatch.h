@@ -1,0 +1,52 @@
+#pragma once
+
+#include "export/TxnContext.h"
+
+#include <QList>
+#include <QString>
+
+// The store days whose ERP files are written but not yet packed. A day is recorded 'OK' in
+// ERPLog only once every one of its files is inside its archive; a day whose files could
+// not all be packed is recorded '轉檔錯誤' and its files stay for the next export, which
+// writes them again. A crash before the record leaves the day waiting: the ERP side may get
+// a day twice, never not at all.
+//
+// While a batch is open, the days that GenTxnFile writes wait in it, and it packs them with
+// one call of the zip tool per archive: at finish(), at the end of its scope, or as soon as
+// it holds kDaysPerBatch days. Without an open batch GenTxnFile packs and records its day
+// at once.
+class TxnBatch {
+  public:
+    TxnBatch();
+    ~TxnBatch();
+    TxnBatch(const TxnBatch&) = delete;
+    TxnBatch& operator=(const TxnBatch&) = delete;
+
+    // The batch open now, or nullptr.
+    static TxnBatch* open();
+
+    // A written day; opDateText is the business date as the caller passed it.
+    void add(const TxnContext& day, const QString& opDateText);
+    // Whether a waiting day has the files that day would write (same folder, store number
+    // and date): writing them again would lose the waiting day.
+    bool holdsFilesOf(const TxnContext& day) const;
+    // Packs the waiting days' files and records each day; true when every one was recorded
+    // 'OK'.
+    bool finish();
+
+    // The store days of one batch, at most: a crash loses the records of that many days'
+    // work (they are exported again), and the zip tool's command line stays short.
+    static constexpr int kDaysPerBatch = 20;
+
+  private:
+    struct Day {
+        TxnContext ctx;
+        QString opDateText;
+    };
+    QList<Day> m_days;
+    TxnBatch* m_outer;
+};
+
+// Records a failed export of the store day in ERPLog ('轉檔錯誤'), whatever happens to the
+// statement, and counts it as work the run could not finish.
+void recordFailedExport(const QString& storeID, const QDate& opDate);

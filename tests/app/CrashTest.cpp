@@ -1,0 +1,303 @@
+#include "HeadlessRun.h"
+#include "PgTestServer.h"
+#include "ProgramHome.h"
+#include "TestSupport.h"
+#include "common/Cp950.h"
+#include "common/Globals.h"
+#include "common/Ini.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QHash>
+#include <QSet>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A small generated chain in "CNTR" and store databases of their own names.
+constexpr int kStores = 3;
+const QString kCntr = QStringLiteral("CNTR");
+
+// The type folders of the store days' files and the prefix of their names.
+const struct {
+    const char* type;
+    const char* prefix;
+} kDayFiles[] = {{"SA", "TX"},   {"IS", "POIS"}, {"RT", "PORT"}, {"XC", "POXC"},
+                 {"RQ", "PORQ"}, {"KF", "POKF"}, {"KW", "POKW"}, {"IO", "POIO"}};
+
+// What the zip tool of the program folder does: the real tool behind a script that counts
+// its calls; it can kill the program (SIGKILL) just before or just after call n, refuse to
+// pack (while it still answers), or fail whatever it is asked.
+enum class Tool { Real, KillBefore, KillAfter, RefusesToPack, Broken };
+
+// Every file of every archive under data: "TYPE/name" -> the contents, one per archive that
+// holds the name.
+using Archived = QHash<QString, QList<QByteArray>>;
+
+class CrashTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        if (!pgAvailable() || systemZipTool().isEmpty())
+            return;
+        QProcess load;
+        load.start(QStringLiteral("bash"),
+                   {QStringLiteral(KESTRUN_LOAD_CHAIN_SH), qEnvironmentVariable("KESTRUN_PG_STATE"),
+                    QString::number(kStores), QStringLiteral("2"), QStringLiteral("4"),
+                    QStringLiteral("--seed"), QStringLiteral("3"), QStringLiteral("--prefix"),
+                    QStringLiteral("KCRASH")});
+        s_loaded = load.waitForFinished(300000) && load.exitStatus() == QProcess::NormalExit &&
+                   load.exitCode() == 0;
+        if (!s_loaded)
+            s_loadError = QString::fromLocal8Bit(load.readAllStandardError());
+    }
+
+    void SetUp() override {
+        if (!pgAvailable())
+            GTEST_SKIP() << pgUnavailableReason().toStdString();
+        if (systemZipTool().isEmpty())
+            GTEST_SKIP() << "7za is not installed";
+        ASSERT_TRUE(s_loaded) << s_loadError.toStdString();
+        pointIniAtPg();
+        data = folder.file(QStringLiteral("data"));
+        WriteIni(globals().IniFile, QStringLiteral("Param"), QStringLiteral("OrderDir"), data);
+        if (s_reference.isEmpty())
+            makeReference();
+    }
+
+    // The chain as loaded: no export log, no order marked sent, an empty data folder.
+    void resetChain() {
+        psql(kCntr, QStringLiteral("drop table if exists erplog; "
+                                   "alter table po_h drop column if exists sendflag, "
+                                   "drop column if exists sendtime"));
+        QDir(data).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(data));
+        QFile::remove(callCounter());
+    }
+
+    QString callCounter() const { return folder.file(QStringLiteral("7za-calls")); }
+
+    void useTool(Tool tool, int n = 0) {
+        QString body = QStringLiteral("n=$(( $(cat '%1' 2>/dev/null || echo 0) + 1 ))\n"
+                                      "echo $n > '%1'\n")
+                           .arg(callCounter());
+        const QString call = QString::number(n);
+        switch (tool) {
+        case Tool::Real:
+            body += QStringLiteral("exec \"$REAL\" \"$@\"\n");
+            break;
+        case Tool::KillBefore:
+            body += QStringLiteral("[ $n -eq ") + call +
+                    QStringLiteral(" ] && { kill -KILL $PPID; exit 2; }\n"
+                                   "exec \"$REAL\" \"$@\"\n");
+            break;
+        case Tool::KillAfter:
+            body += QStringLiteral("\"$REAL\" \"$@\"\ncode=$?\n[ $n -eq ") + call +
+                    QStringLiteral(" ] && kill -KILL $PPID\nexit $code\n");
+            break;
+        case Tool::RefusesToPack:
+            body += QStringLiteral("[ \"$1\" = a ] && exit 2\nexec \"$REAL\" \"$@\"\n");
+            break;
+        case Tool::Broken:
+            body += QStringLiteral("exit 2\n");
+            break;
+        }
+        writeZipToolScript(folder.path(), body);
+    }
+
+    ProgramRun cycle() { return runProgram(folder.path(), {QStringLiteral("--cycle")}); }
+    int toolCalls() const { return readBytes(callCounter()).trimmed().toInt(); }
+
+    Archived archived() const {
+        Archived found;
+        QDirIterator it(data, {QStringLiteral("*.zip")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString archive = it.next();
+            const QString type = QFileInfo(archive).dir().dirName();
+            QTemporaryDir out;
+            QProcess x;
+            x.start(systemZipTool(), {QStringLiteral("x"), QStringLiteral("-y"),
+                                      QStringLiteral("-o") + out.path(), archive});
+            x.waitForFinished(60000);
+            EXPECT_EQ(x.exitCode(), 0) << archive.toStdString();
+            for (const QString& name : QDir(out.path()).entryList(QDir::Files))
+                found[type + u'/' + name].append(readBytes(out.path() + u'/' + name));
+        }
+        return found;
+    }
+
+    // The order numbers of the header records in the order archives.
+    static QSet<QString> archivedOrders(const Archived& files) {
+        QSet<QString> orders;
+        for (auto it = files.cbegin(); it != files.cend(); ++it) {
+            if (!it.key().startsWith(QStringLiteral("OR/")))
+                continue;
+            for (const QByteArray& bytes : it.value())
+                for (const QString& line : fromCp950(bytes).split(QStringLiteral("\r\n")))
+                    if (line.startsWith(QStringLiteral("H||")))
+                        orders.insert(line.split(QStringLiteral("||")).value(2));
+        }
+        return orders;
+    }
+
+    static QSet<QString> ordersMarkedSent() {
+        const QString rows = psqlRows(
+            kCntr, QStringLiteral("select orderno from po_h where sendtime is not null"));
+        const QStringList list = rows.split(u'\n', Qt::SkipEmptyParts);
+        return QSet<QString>(list.cbegin(), list.cend());
+    }
+
+    static QStringList storeDaysNot(const QString& remark) {
+        return psqlRows(kCntr, QStringLiteral("select storeid || ' ' || opdate || ' ' || "
+                                              "coalesce(remark, '') from erplog "
+                                              "where storeid <> '總部測試' "
+                                              "and coalesce(remark, '') <> '%1' order by 1")
+                                   .arg(remark))
+            .split(u'\n', Qt::SkipEmptyParts);
+    }
+
+    QStringList textFilesLeft() const {
+        return QDir(data).entryList({QStringLiteral("*.txt")}, QDir::Files);
+    }
+
+    // Whatever is recorded is packed: every store day 'OK' has every file of a clean
+    // export, byte for byte, in an archive, and every order marked sent is in an order
+    // archive.
+    void expectRecordedWorkPacked(const Archived& files) const {
+        const QStringList okDays = psqlRows(
+            kCntr, QStringLiteral("select coalesce(x.dscp, s.compno) || to_char(e.opdate, "
+                                  "'YYMMDD') from erplog e join store s on s.storeid = e.storeid "
+                                  "left join xxcode x on x.codetype = 'StoreNo' and x.code = "
+                                  "e.storeid where e.remark = 'OK'"))
+                                       .split(u'\n', Qt::SkipEmptyParts);
+        for (const QString& day : okDays) {
+            for (const auto& f : kDayFiles) {
+                const QString key = QLatin1String(f.type) + u'/' + QLatin1String(f.prefix) + day +
+                                    QStringLiteral("01.txt");
+                if (s_reference.contains(key)) {
+                    EXPECT_TRUE(files.value(key).contains(s_reference.value(key)))
+                        << "recorded 'OK' but not in an archive: " << key.toStdString();
+                }
+            }
+        }
+        const QSet<QString> inArchives = archivedOrders(files);
+        for (const QString& order : ordersMarkedSent())
+            EXPECT_TRUE(inArchives.contains(order))
+                << "marked sent but not in an order archive: " << order.toStdString();
+    }
+
+    // Everything of the chain exported, packed and recorded, nothing left over.
+    void expectEverythingDone(const ProgramRun& run) const {
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_EQ(storeDaysNot(QStringLiteral("OK")), QStringList());
+        EXPECT_EQ(textFilesLeft(), QStringList());
+        const Archived files = archived();
+        for (auto it = s_reference.cbegin(); it != s_reference.cend(); ++it)
+            EXPECT_TRUE(files.value(it.key()).contains(it.value())) << it.key().toStdString();
+        EXPECT_EQ(ordersMarkedSent(), s_referenceOrders);
+        expectRecordedWorkPacked(files);
+    }
+
+    // A clean cycle with the real tool: the files it packs are what every store day holds.
+    void makeReference() {
+        resetChain();
+        useTool(Tool::Real);
+        const ProgramRun run = cycle();
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        const Archived files = archived();
+        for (auto it = files.cbegin(); it != files.cend(); ++it) {
+            if (!it.key().startsWith(QStringLiteral("OR/")))
+                s_reference.insert(it.key(), it.value().value(0));
+        }
+        s_referenceOrders = ordersMarkedSent();
+        s_referenceCalls = toolCalls();
+        ASSERT_EQ(textFilesLeft(), QStringList());
+        // The chain gives every kind of file and some orders to send.
+        for (const auto& f : kDayFiles)
+            ASSERT_FALSE(QDir(data + u'/' + QLatin1String(f.type)).isEmpty()) << f.type;
+        ASSERT_FALSE(s_referenceOrders.isEmpty());
+    }
+
+    ScratchFolder folder;
+    ProgramHome home{folder.path()};
+    QString data;
+
+    static inline bool s_loaded = false;
+    static inline QString s_loadError;
+    static inline QHash<QString, QByteArray> s_reference;
+    static inline QSet<QString> s_referenceOrders;
+    static inline int s_referenceCalls = 0;
+};
+
+TEST_F(CrashTest, AProgramKilledAroundAnyZipCallLeavesNothingRecordedUnpacked) {
+    // A clean cycle calls the tool once to check it, once per archive of the store days,
+    // then once for the order files; killed just after the last call of the store days, the
+    // program dies between their pack and their record.
+    ASSERT_GE(s_referenceCalls, 3);
+    for (const Tool kill : {Tool::KillBefore, Tool::KillAfter}) {
+        for (int n = 1; n <= s_referenceCalls; ++n) {
+            SCOPED_TRACE(QStringLiteral("killed %1 zip call %2")
+                             .arg(kill == Tool::KillBefore ? QStringLiteral("before")
+                                                           : QStringLiteral("after"))
+                             .arg(n)
+                             .toStdString());
+            resetChain();
+            useTool(kill, n);
+            const ProgramRun killed = cycle();
+            ASSERT_EQ(killed.exitCode, -1) << "the program was not killed";
+            expectRecordedWorkPacked(archived());
+
+            useTool(Tool::Real);
+            expectEverythingDone(cycle());
+        }
+    }
+}
+
+TEST_F(CrashTest, AZipToolThatFailsExportsNothingUntilItWorksAgain) {
+    const struct {
+        const char* name;
+        Tool tool;
+        bool toolThere;
+        const char* said; // in the operator log, once; empty when the tool answers the check
+    } cases[] = {
+        {"missing", Tool::Real, false, "沒找到壓縮工具程式:"},
+        {"broken", Tool::Broken, true, "壓縮工具程式無法執行:"},
+        {"refuses to pack", Tool::RefusesToPack, true, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetChain();
+        useTool(c.tool);
+        if (!c.toolThere)
+            QFile::remove(folder.file(QStringLiteral("7za")));
+        QFile::remove(globals().ErrFile);
+
+        const ProgramRun failed = cycle();
+        EXPECT_EQ(failed.exitCode, 3) << failed.err.toStdString();
+        EXPECT_TRUE(psqlRows(kCntr, QStringLiteral("select storeid from erplog "
+                                                   "where remark = 'OK'"))
+                        .isEmpty());
+        EXPECT_EQ(ordersMarkedSent(), QSet<QString>());
+        EXPECT_TRUE(QDir(data + QStringLiteral("/OR")).isEmpty());
+        const QString said = QString::fromUtf8(c.said);
+        if (said.isEmpty()) {
+            // Each store day tried and failed; its files wait to be written again.
+            EXPECT_EQ(storeDaysNot(QStringLiteral("轉檔錯誤")), QStringList());
+        } else {
+            EXPECT_EQ(failed.out.count(QStringLiteral("\t系統\t") + said), 1) << failed.out.toStdString();
+            EXPECT_EQ(fromCp950(readBytes(globals().ErrFile)).count(QStringLiteral("(zipToolReady)")),
+                      1);
+            EXPECT_EQ(textFilesLeft(), QStringList());
+            EXPECT_EQ(psqlRows(kCntr, QStringLiteral("select count(*) from erplog "
+                                                     "where storeid <> '總部測試' "
+                                                     "and remark = ''")),
+                      QString::number(kStores * 2));
+        }
+
+        useTool(Tool::Real);
+        expectEverythingDone(cycle());
+    }
+}
+
+} // namespace
