@@ -3,6 +3,7 @@
 #include "common/Clock.h"
 #include "common/Failure.h"
 #include "common/Logs.h"
+#include "common/Packing.h"
 #include "common/OperatorLog.h"
 #include "common/RunOutcome.h"
 #include "db/Database.h"
@@ -10,7 +11,6 @@
 #include "export/OrderFile.h"
 #include "export/TxnFile.h"
 #include "service/DailyCycle.h"
-#include "common/Packing.h"
 
 #include <QList>
 
