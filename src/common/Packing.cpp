@@ -49,7 +49,7 @@ void setBatchName(const QDateTime& runStart) {
 
 bool MoveFile(const QStringList& files, const QString& type) {
     bool packed = false;
-    trapFailure(QStringLiteral("MoveFile"), Record::Report, [&] {
+    trapFailure(QStringLiteral("MoveFile"), Record::Log, [&] {
         QMap<QString, QStringList> byFolder;
         for (const QString& file : files) {
             if (FileExists(file))
@@ -77,7 +77,7 @@ bool MoveFile(const QStringList& files, const QString& type) {
 
 bool mdb2Zip(const QStringList& sources, const QString& archive) {
     bool packed = false;
-    trapFailure(QStringLiteral("mdb2Zip"), Record::Report, [&] {
+    trapFailure(QStringLiteral("mdb2Zip"), Record::Log, [&] {
         const QString tool = zipTool();
         if (!FileExists(tool)) {
             WriteLog(missingToolMessage(tool));

@@ -12,6 +12,8 @@ void setBatchName(const QDateTime& runStart);
 // Adds the files to the run's archive in <file's folder>/<type>, with one call of the zip
 // tool per folder, and deletes each file once the archive holds it; missing files are
 // skipped. True when every file that existed is in its archive and gone from its folder.
+// Failures go to the error log without a box: packing runs in the unattended cycle, and a
+// box waiting for an answer would hold up the rest of the night. The day stays unrecorded.
 bool MoveFile(const QStringList& files, const QString& type);
 // Adds the sources to archive with the 7za next to the program; false when that failed.
 bool mdb2Zip(const QStringList& sources, const QString& archive);
