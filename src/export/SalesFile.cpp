@@ -2,11 +2,10 @@
 
 #include "common/Logs.h"
 #include "common/Process.h"
+#include "common/TextFile.h"
 #include "db/Database.h"
-#include "db/Dialect.h"
 #include "db/FieldText.h"
 #include "export/TxnContext.h"
-#include "export/TxnFile.h"
 #include "export/TxnFormat.h"
 
 #include <cmath>
@@ -15,9 +14,15 @@ namespace {
 
 const QString kBlank = QStringLiteral(" ");
 
+// The statements run for every check take its number as their one bound value, so each
+// is prepared once per store connection.
+Recordset checkQuery(const QString& sql, const QString& checkNo) {
+    return storeConnection().execute(sql, {checkNo});
+}
+
 // sum(amt) of one of the check's statements; NULL (no line) gives 0.
-double sumOf(const QString& sql) {
-    Recordset rs = storeConnection().execute(sql);
+double sumOf(const QString& sql, const QString& checkNo) {
+    Recordset rs = checkQuery(sql, checkNo);
     return rs.atEnd() ? 0 : readNumber(rs.text(QStringLiteral("sumAmt")));
 }
 
@@ -32,9 +37,10 @@ QString creditCardCode() {
 // "1" eat in, "2" take away, "3" delivery, from the table name of the check's first order
 // head; take away with a service charge counts as eat in.
 QString orderKind(const QString& checkNo, double service) {
-    Recordset rs = storeConnection().execute(QStringLiteral("Select tblname from orderh ") +
-                                             QStringLiteral(" where checkno = ") +
-                                             SqlQuote(checkNo) + QStringLiteral("  order by rno "));
+    Recordset rs = checkQuery(QStringLiteral("Select tblname from orderh ") +
+                                  QStringLiteral(" where checkno = ?") +
+                                  QStringLiteral("  order by rno "),
+                              checkNo);
     QString kind = QStringLiteral("1");
     if (!rs.atEnd()) {
         const QString table = rs.text(QStringLiteral("tblname"));
@@ -66,9 +72,8 @@ QStringList detailFields(int line, const QString& code, const QString& qty, cons
 }
 
 void writeCheck(const TxnContext& ctx, const Recordset& check, const QString& cardCode,
-                const QString& file) {
+                TextFile& file) {
     const QString checkNo = check.text(QStringLiteral("CheckNo"));
-    const QString quotedNo = SqlQuote(checkNo);
     const bool keepNegative = ctx.doDetail == QStringLiteral("Y");
     double checkAmt = readNumber(check.text(QStringLiteral("CheckAmt")));
     double cashAmt = readNumber(check.text(QStringLiteral("CashAmt")));
@@ -87,15 +92,17 @@ void writeCheck(const TxnContext& ctx, const Recordset& check, const QString& ca
     const QString kind = orderKind(checkNo, service);
 
     QString totalSql = QStringLiteral("Select sum(amt) as sumAmt from orderi ") +
-                       QStringLiteral(" where refcheckno = ") + quotedNo +
+                       QStringLiteral(" where refcheckno = ?") +
                        QStringLiteral(" and itemname <> '------' ");
     if (!keepNegative)
         totalSql += QStringLiteral(" and price >= 0 ");
-    double itemTotal = sumOf(totalSql);
+    double itemTotal = sumOf(totalSql, checkNo);
 
-    Recordset sold = storeConnection().execute(
-        QStringLiteral("Select * from orderi ") + QStringLiteral(" where refcheckno = ") +
-        quotedNo + QStringLiteral(" and itemname <> '------' ") + QStringLiteral(" and qty > 0  "));
+    Recordset sold = checkQuery(QStringLiteral("Select * from orderi ") +
+                                    QStringLiteral(" where refcheckno = ?") +
+                                    QStringLiteral(" and itemname <> '------' ") +
+                                    QStringLiteral(" and qty > 0  "),
+                                checkNo);
     const QString saleKind = sold.atEnd() ? QStringLiteral("C") : QStringLiteral("S");
     sold.close();
     if (saleKind == QStringLiteral("C")) {
@@ -106,12 +113,14 @@ void writeCheck(const TxnContext& ctx, const Recordset& check, const QString& ca
     }
 
     const double depositUsed = -sumOf(QStringLiteral("Select sum(amt) as sumAmt from orderi ") +
-                                      QStringLiteral(" where refcheckno = ") + quotedNo +
-                                      QStringLiteral("   and price < 0 ") +
-                                      QStringLiteral("   and itemname = '訂金抵扣' "));
+                                          QStringLiteral(" where refcheckno = ?") +
+                                          QStringLiteral("   and price < 0 ") +
+                                          QStringLiteral("   and itemname = '訂金抵扣' "),
+                                      checkNo);
     const double depositReceived = sumOf(QStringLiteral("Select sum(amt) as sumAmt from orderi ") +
-                                         QStringLiteral(" where refcheckno = ") + quotedNo +
-                                         QStringLiteral("   and itemname = '訂金預收' "));
+                                             QStringLiteral(" where refcheckno = ?") +
+                                             QStringLiteral("   and itemname = '訂金預收' "),
+                                         checkNo);
 
     const double net = itemTotal + service - discount;
     const double taxShare = net - std::floor(net / 1.05);
@@ -162,7 +171,7 @@ void writeCheck(const TxnContext& ctx, const Recordset& check, const QString& ca
 
     QString linesSql = QStringLiteral("select itemname , price , pricetype , sum(qty) as sumQty , "
                                       "sum(amt) as sumamt from orderi ") +
-                       QStringLiteral(" where refcheckno = ") + quotedNo +
+                       QStringLiteral(" where refcheckno = ?") +
                        QStringLiteral("   and itemName <> '------' ");
     if (!keepNegative)
         linesSql += QStringLiteral("   and price >= 0 ");
@@ -171,13 +180,13 @@ void writeCheck(const TxnContext& ctx, const Recordset& check, const QString& ca
                 QStringLiteral(" group by itemname , price   , pricetype   ") +
                 QStringLiteral(" having sum(qty) <> 0 ");
     int line = 0;
-    for (Recordset rs = storeConnection().execute(linesSql); !rs.atEnd(); rs.moveNext()) {
+    for (Recordset rs = checkQuery(linesSql, checkNo); !rs.atEnd(); rs.moveNext()) {
         const double price = readNumber(rs.text(QStringLiteral("price")));
         const QString name = rs.text(QStringLiteral("itemname"));
         const QString code =
             price < 0 && rs.text(QStringLiteral("pricetype")) == QStringLiteral("D")
                 ? ctx.priceDCode
-                : LookupItemCode(storeConnection(), name);
+                : ctx.itemCodes.lookup(storeConnection(), name);
         ++line;
         writeRecord(file, QStringLiteral("D"),
                     detailFields(line, code,
@@ -189,8 +198,8 @@ void writeCheck(const TxnContext& ctx, const Recordset& check, const QString& ca
 
     if (discount != 0) {
         Recordset rs = storeConnection().execute(
-            QStringLiteral("select remark from xxcode where codetype = 'Discount' and dscp = ") +
-            SqlQuote(remark));
+            QStringLiteral("select remark from xxcode where codetype = 'Discount' and dscp = ?"),
+            {remark});
         QString code;
         if (!rs.atEnd()) {
             code = rs.text(QStringLiteral("remark"));
@@ -208,7 +217,7 @@ void writeCheck(const TxnContext& ctx, const Recordset& check, const QString& ca
 } // namespace
 
 void writeSalesFile(const TxnContext& ctx) {
-    const QString file = ctx.fileOf(QStringLiteral("TX"));
+    TextFile file(ctx.fileOf(QStringLiteral("TX")));
     const QString cardCode = creditCardCode();
     Recordset checks = storeConnection().execute(
         QStringLiteral("select * from ocheck ") + QStringLiteral(" where opdate = ") +
@@ -218,4 +227,5 @@ void writeSalesFile(const TxnContext& ctx) {
         writeCheck(ctx, checks, cardCode, file);
         letEventsRun();
     }
+    file.close();
 }
