@@ -8,6 +8,7 @@
 #include "export/TxnContext.h"
 #include "export/TxnFormat.h"
 
+#include <QHash>
 #include <cmath>
 
 namespace {
@@ -54,6 +55,32 @@ QString orderKind(const QString& checkNo, double service) {
     return kind;
 }
 
+// What the store's code table says of one discount name, asked once per name in a store day.
+struct DiscountCode {
+    bool found = false;
+    QString code;
+};
+
+// The sales file's own values of a store day.
+struct SalesDay {
+    QString cardCode; // code of the credit-card pay type
+    QHash<QString, DiscountCode> discounts;
+};
+
+DiscountCode discountCode(SalesDay& day, const QString& remark) {
+    const auto known = day.discounts.constFind(remark);
+    if (known != day.discounts.constEnd())
+        return *known;
+    Recordset rs = storeConnection().execute(
+        QStringLiteral("select remark from xxcode where codetype = 'Discount' and dscp = ?"),
+        {remark});
+    DiscountCode result;
+    if (!rs.atEnd())
+        result = {true, rs.text(QStringLiteral("remark"))};
+    day.discounts.insert(remark, result);
+    return result;
+}
+
 QStringList detailFields(int line, const QString& code, const QString& qty, const QString& price,
                          const QString& amount) {
     return {QString::number(line),
@@ -71,8 +98,8 @@ QStringList detailFields(int line, const QString& code, const QString& qty, cons
             QString()};
 }
 
-void writeCheck(const TxnContext& ctx, const Recordset& check, const QString& cardCode,
-                TextFile& file) {
+void writeCheck(const TxnContext& ctx, const Recordset& check, SalesDay& day, TextFile& file) {
+    const QString& cardCode = day.cardCode;
     const QString checkNo = check.text(QStringLiteral("CheckNo"));
     const bool keepNegative = ctx.doDetail == QStringLiteral("Y");
     double checkAmt = readNumber(check.text(QStringLiteral("CheckAmt")));
@@ -197,12 +224,10 @@ void writeCheck(const TxnContext& ctx, const Recordset& check, const QString& ca
     }
 
     if (discount != 0) {
-        Recordset rs = storeConnection().execute(
-            QStringLiteral("select remark from xxcode where codetype = 'Discount' and dscp = ?"),
-            {remark});
+        const DiscountCode found = discountCode(day, remark);
         QString code;
-        if (!rs.atEnd()) {
-            code = rs.text(QStringLiteral("remark"));
+        if (found.found) {
+            code = found.code;
         } else {
             WriteLog(QStringLiteral("找不到折扣代碼:") + remark);
             code = ctx.discountCode;
@@ -218,13 +243,14 @@ void writeCheck(const TxnContext& ctx, const Recordset& check, const QString& ca
 
 void writeSalesFile(const TxnContext& ctx) {
     TextFile file(ctx.fileOf(QStringLiteral("TX")));
-    const QString cardCode = creditCardCode();
+    SalesDay day;
+    day.cardCode = creditCardCode();
     Recordset checks = storeConnection().execute(
         QStringLiteral("select * from ocheck ") + QStringLiteral(" where opdate = ") +
         ctx.sqlDate() + QStringLiteral("   and delmark <> 'X' ") +
         QStringLiteral(" order by checkno "));
     for (; !checks.atEnd(); checks.moveNext()) {
-        writeCheck(ctx, checks, cardCode, file);
+        writeCheck(ctx, checks, day, file);
         letEventsRun();
     }
     file.close();
