@@ -15,7 +15,10 @@ namespace {
 constexpr UINT kCodePage = 950;
 }
 
-QByteArray toCp950(const QString& text) {
+Cp950Encoder::Cp950Encoder() = default;
+Cp950Encoder::~Cp950Encoder() = default;
+
+QByteArray Cp950Encoder::encode(const QString& text) {
     if (text.isEmpty())
         return {};
     const auto* wide = reinterpret_cast<const wchar_t*>(text.utf16());
@@ -40,11 +43,10 @@ namespace {
 
 // One conversion with iconv; a character (or byte sequence) that the target cannot take
 // becomes "?" and the conversion goes on with the next one.
-QByteArray convert(const char* to, const char* from, const QByteArray& in, int unitSize,
-                   const QByteArray& replacement) {
-    iconv_t cd = iconv_open(to, from);
+QByteArray convert(iconv_t cd, const QByteArray& in, int unitSize, const QByteArray& replacement) {
     if (cd == iconv_t(-1))
         return {};
+    iconv(cd, nullptr, nullptr, nullptr, nullptr); // back to the initial state
     QByteArray out;
     out.reserve(in.size() * 2 + 8);
     char buffer[4096];
@@ -64,23 +66,37 @@ QByteArray convert(const char* to, const char* from, const QByteArray& in, int u
             break;
         }
     }
-    iconv_close(cd);
     return out;
 }
 
 } // namespace
 
-QByteArray toCp950(const QString& text) {
-    static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "UCS-4LE below assumes a little-endian host");
+static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "UCS-4LE below assumes a little-endian host");
+
+Cp950Encoder::Cp950Encoder() : m_converter(iconv_open("CP950", "UCS-4LE")) {}
+
+Cp950Encoder::~Cp950Encoder() {
+    if (iconv_t(m_converter) != iconv_t(-1))
+        iconv_close(iconv_t(m_converter));
+}
+
+QByteArray Cp950Encoder::encode(const QString& text) {
     // UCS-4 input so that a character outside the basic plane is skipped whole.
     QList<uint> units = text.toUcs4();
     QByteArray in(reinterpret_cast<const char*>(units.constData()), units.size() * 4);
-    return convert("CP950", "UCS-4LE", in, 4, "?");
+    return convert(iconv_t(m_converter), in, 4, "?");
 }
 
 QString fromCp950(const QByteArray& bytes) {
-    QByteArray utf8 = convert("UTF-8", "CP950", bytes, 1, "?");
+    iconv_t cd = iconv_open("UTF-8", "CP950");
+    const QByteArray utf8 = convert(cd, bytes, 1, "?");
+    if (cd != iconv_t(-1))
+        iconv_close(cd);
     return QString::fromUtf8(utf8);
 }
 
 #endif
+
+QByteArray toCp950(const QString& text) {
+    return Cp950Encoder().encode(text);
+}

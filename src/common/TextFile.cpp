@@ -1,18 +1,47 @@
 #include "common/TextFile.h"
 
-#include "common/Cp950.h"
 #include "common/Failure.h"
 
-#include <QFile>
+TextFile::TextFile(const QString& path) : m_path(path), m_file(path) {}
+
+TextFile::~TextFile() {
+    m_file.close();
+}
+
+Failure TextFile::writeFailure() const {
+    return Failure(57, QStringLiteral("Device I/O error: %1 (%2)").arg(m_path, m_file.errorString()));
+}
+
+void TextFile::write(const QByteArray& bytes) {
+    if (!m_file.isOpen() && !m_file.open(QIODevice::WriteOnly | QIODevice::Append))
+        throw Failure(75, QStringLiteral("Path/File access error: %1 (%2)")
+                              .arg(m_path, m_file.errorString()));
+    if (m_file.write(bytes) != bytes.size())
+        throw writeFailure();
+}
+
+void TextFile::writeLine(const QString& text) {
+    write(m_encoder.encode(text + QStringLiteral("\r\n")));
+}
+
+void TextFile::close() {
+    if (!m_file.isOpen())
+        return;
+    const bool flushed = m_file.flush();
+    if (!flushed) {
+        const Failure failure = writeFailure();
+        m_file.close();
+        throw failure;
+    }
+    m_file.close();
+    if (m_file.error() != QFileDevice::NoError)
+        throw writeFailure();
+}
 
 void appendToFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        throw Failure(75, QStringLiteral("Path/File access error: %1 (%2)").arg(path, file.errorString()));
-    if (file.write(bytes) != bytes.size())
-        throw Failure(57, QStringLiteral("Device I/O error: %1 (%2)").arg(path, file.errorString()));
-    if (!file.flush())
-        throw Failure(57, QStringLiteral("Device I/O error: %1 (%2)").arg(path, file.errorString()));
+    TextFile file(path);
+    file.write(bytes);
+    file.close();
 }
 
 void WriteTEXT(const QString& text, const QString& file) {

@@ -1,5 +1,6 @@
 #include "db/Connection.h"
 
+#include "db/Dialect.h"
 #include "db/SqlFailure.h"
 
 #include <QSqlDatabase>
@@ -17,6 +18,7 @@ namespace {
 
 quint64 s_statementCount = 0;
 QString s_lastStatement;
+QStringList s_lastValues; // bound to the ? marks of s_lastStatement
 
 const QString kDriverType = QStringLiteral("QODBC");
 
@@ -116,6 +118,7 @@ void Connection::close() {
     if (!m_open)
         return;
     m_open = false;
+    m_prepared.clear(); // before the database they belong to goes
     QSqlDatabase::database(m_name, false).close();
     QSqlDatabase::removeDatabase(m_name);
 }
@@ -138,21 +141,57 @@ QString Connection::provider() const {
     return QStringLiteral("MSDASQL");
 }
 
-Recordset Connection::execute(const QString& sql, int* recordsAffected) {
+void Connection::countStatement(const QString& sql, const QStringList& values) {
     ++s_statementCount;
     s_lastStatement = sql;
+    s_lastValues = values;
     if (!m_open)
         throw closedFailure();
-    auto query = std::make_unique<QSqlQuery>(QSqlDatabase::database(m_name, false));
-    query->setForwardOnly(true);
-    query->setNumericalPrecisionPolicy(QSql::HighPrecision);
-    if (!query->exec(sql))
-        throw sqlFailure(query->lastError());
+}
+
+Recordset Connection::execute(const QString& sql, int* recordsAffected) {
+    countStatement(sql, {});
+    QSqlQuery query(QSqlDatabase::database(m_name, false));
+    query.setForwardOnly(true);
+    query.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    if (!query.exec(sql))
+        throw sqlFailure(query.lastError());
     if (recordsAffected)
-        *recordsAffected = query->numRowsAffected();
-    if (!query->isSelect())
-        return Recordset();
-    return Recordset(std::move(query));
+        *recordsAffected = query.numRowsAffected();
+    return Recordset(query);
+}
+
+QSqlQuery& Connection::preparedQuery(const QString& sql) {
+    std::unique_ptr<QSqlQuery>& query = m_prepared[sql];
+    if (!query) {
+        query = std::make_unique<QSqlQuery>(QSqlDatabase::database(m_name, false));
+        query->setForwardOnly(true);
+        query->setNumericalPrecisionPolicy(QSql::HighPrecision);
+        if (!query->prepare(sql)) {
+            const Failure failure = sqlFailure(query->lastError());
+            m_prepared.erase(sql);
+            throw failure;
+        }
+    }
+    return *query;
+}
+
+Recordset Connection::execute(const QString& sql, const QStringList& values) {
+    countStatement(sql, values);
+    QSqlQuery& query = preparedQuery(sql);
+    try {
+        for (int i = 0; i < values.size(); ++i)
+            query.bindValue(i, boundText(values.at(i)));
+        if (!query.exec())
+            throw sqlFailure(query.lastError());
+        Recordset result(query);
+        query.finish(); // the cursor goes, the prepared statement stays
+        return result;
+    } catch (...) {
+        // A failure may leave the statement in any state: it is prepared afresh next time.
+        m_prepared.erase(sql);
+        throw;
+    }
 }
 
 void Connection::beginTrans() {
@@ -197,5 +236,18 @@ quint64 Connection::statementCount() {
 }
 
 QString Connection::lastStatement() {
-    return s_lastStatement;
+    // A bound statement as it would read with its values quoted in: the ? marks outside
+    // literals take the values in order.
+    QString text;
+    qsizetype next = 0;
+    bool inLiteral = false;
+    for (const QChar c : s_lastStatement) {
+        if (c == QLatin1Char('\''))
+            inLiteral = !inLiteral;
+        if (c == QLatin1Char('?') && !inLiteral && next < s_lastValues.size())
+            text += SqlQuote(s_lastValues.at(next++));
+        else
+            text += c;
+    }
+    return text;
 }

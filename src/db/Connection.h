@@ -3,6 +3,11 @@
 #include "db/Recordset.h"
 
 #include <QString>
+#include <QStringList>
+#include <memory>
+#include <unordered_map>
+
+class QSqlQuery;
 
 class QSqlDatabase;
 
@@ -30,8 +35,14 @@ class Connection {
     bool wasCreated() const { return m_created; }
 
     // Runs sql; a query's result is on its first row, other statements give an empty result.
-    // recordsAffected, when given, receives the number of rows the statement changed.
+    // The result is read whole before this returns. recordsAffected, when given, receives
+    // the number of rows the statement changed.
     Recordset execute(const QString& sql, int* recordsAffected = nullptr);
+    // Runs sql with its ? marks bound, in order, to values as text, each trimmed as SqlQuote
+    // trims the text it quotes, so that the same rows match as with the quoted literal. The
+    // statement is prepared once per text on this connection and kept until it closes: for
+    // the statements that run once per row of another result.
+    Recordset execute(const QString& sql, const QStringList& values);
 
     // The statements between beginTrans and commitTrans take effect together; after
     // rollbackTrans, or when the connection is lost first, none of them does.
@@ -41,12 +52,15 @@ class Connection {
 
     // Statements executed by every connection of the process (for the benchmark report).
     static quint64 statementCount();
-    // The statement most recently executed by any connection; failure paths log it.
+    // The statement most recently executed by any connection, bound values quoted in;
+    // failure paths log it.
     static QString lastStatement();
 
   private:
     void applyCommandTimeout();
     void transactionStep(bool (QSqlDatabase::*step)());
+    void countStatement(const QString& sql, const QStringList& values);
+    QSqlQuery& preparedQuery(const QString& sql);
 
     QString m_name;
     QString m_connectionString;
@@ -54,4 +68,5 @@ class Connection {
     int m_commandTimeout = 30;
     bool m_open = false;
     bool m_created = false;
+    std::unordered_map<QString, std::unique_ptr<QSqlQuery>> m_prepared;
 };

@@ -68,8 +68,13 @@ QString QuotDate(const QDateTime& value) {
 }
 
 QString SqlQuote(const QString& value) {
-    QString quoted = value;
+    QString quoted = boundText(value);
     quoted.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
+QString boundText(const QString& value) {
     // Only spaces are trimmed: a tab or line break inside the value is kept as typed.
-    return QLatin1Char('\'') + trimSpaces(quoted) + QLatin1Char('\'');
+    const QString text = trimSpaces(value);
+    return text.isNull() ? QString(QLatin1String("")) : text;
 }

@@ -21,3 +21,6 @@ QString QuotDate(const QString& value);
 QString QuotDate(const QDateTime& value);
 // Doubles single quotes, trims, encloses in single quotes; empty gives ''.
 QString SqlQuote(const QString& value);
+// The text that SqlQuote encloses, before its quotes are doubled: the value a bound statement
+// parameter gets in place of the literal. Never null, so that it never binds as NULL.
+QString boundText(const QString& value);

@@ -31,33 +31,28 @@ Failure noSuchField(const QString& what) {
 
 Recordset::Recordset() = default;
 
-Recordset::Recordset(std::unique_ptr<QSqlQuery> query) : m_query(std::move(query)) {
-    if (!m_query || !m_query->isActive() || !m_query->isSelect()) {
-        m_query.reset();
+Recordset::Recordset(QSqlQuery& query) {
+    if (!query.isActive() || !query.isSelect())
         return;
+    m_fields = query.record();
+    const int columns = m_fields.count();
+    while (query.next()) {
+        for (int i = 0; i < columns; ++i)
+            m_values.append(query.value(i));
+        ++m_rows;
     }
-    m_fields = m_query->record();
-    advance();
-}
-
-Recordset::Recordset(Recordset&&) noexcept = default;
-Recordset& Recordset::operator=(Recordset&&) noexcept = default;
-Recordset::~Recordset() = default;
-
-void Recordset::advance() {
-    m_atEnd = !m_query->next();
-    if (m_atEnd && m_query->lastError().isValid())
-        throw sqlFailure(m_query->lastError());
+    if (query.lastError().isValid())
+        throw sqlFailure(query.lastError());
 }
 
 bool Recordset::atEnd() const {
-    return m_atEnd;
+    return m_row >= m_rows;
 }
 
 void Recordset::moveNext() {
-    if (m_atEnd)
+    if (atEnd())
         throw noCurrentRow();
-    advance();
+    ++m_row;
 }
 
 int Recordset::position(const QString& name) const {
@@ -94,9 +89,9 @@ QVariant Recordset::value(const QString& name) const {
 QVariant Recordset::value(int position) const {
     if (position < 0 || position >= m_fields.count())
         throw noSuchField(QString::number(position));
-    if (m_atEnd)
+    if (atEnd())
         throw noCurrentRow();
-    return m_query->value(position);
+    return m_values.at(m_row * m_fields.count() + position);
 }
 
 int Recordset::fieldCount() const {
@@ -110,7 +105,7 @@ QString Recordset::fieldName(int position) const {
 }
 
 void Recordset::close() {
-    m_query.reset();
     m_fields = QSqlRecord();
-    m_atEnd = true;
+    m_values.clear();
+    m_row = m_rows = 0;
 }

@@ -1,21 +1,22 @@
 #pragma once
 
+#include <QList>
 #include <QSqlRecord>
 #include <QString>
 #include <QVariant>
-#include <memory>
 
 class QSqlQuery;
 
-// A forward-only query result, positioned on its first row when it has one.
-// Reading a field of a missing column, or any field at the end, throws Failure.
+// A query result read forward, positioned on its first row when it has one. It holds all its
+// rows, read before the next statement can run on the connection, so a caller may run other
+// statements on the same connection while it walks them: no driver has to keep two results
+// of one connection active. Reading a field of a missing column, or any field at the end,
+// throws Failure.
 class Recordset {
   public:
     Recordset();
-    explicit Recordset(std::unique_ptr<QSqlQuery> query);
-    Recordset(Recordset&&) noexcept;
-    Recordset& operator=(Recordset&&) noexcept;
-    ~Recordset();
+    // Reads every row of query's result; a failure of the driver while reading throws.
+    explicit Recordset(QSqlQuery& query);
 
     bool atEnd() const;
     void moveNext();
@@ -33,9 +34,9 @@ class Recordset {
 
   private:
     int position(const QString& name) const;
-    void advance();
 
-    std::unique_ptr<QSqlQuery> m_query;
     QSqlRecord m_fields;
-    bool m_atEnd = true;
+    QList<QVariant> m_values; // row after row, fieldCount() values each
+    qsizetype m_row = 0;
+    qsizetype m_rows = 0;
 };

@@ -10,10 +10,11 @@
 #include "common/Process.h"
 #include "common/RunOutcome.h"
 #include "common/ServiceSettings.h"
+#include "common/TextFile.h"
 #include "db/Database.h"
 #include "db/Dialect.h"
 #include "db/FieldText.h"
-#include "export/TxnFile.h"
+#include "export/ItemCodes.h"
 #include "export/TxnFormat.h"
 
 #include <QHash>
@@ -147,19 +148,21 @@ QStringList headerFields(const Recordset& order, const QString& number) {
     return fields;
 }
 
-void writeOrderLines(const QString& orderNo, const QString& discount, const QString& file) {
+void writeOrderLines(const QString& orderNo, const QString& discount, TextFile& file,
+                     ItemCodes& itemCodes) {
     const double percent = discount.isEmpty() ? 100.0 : readNumber(discount);
     Connection& conn = headOffice();
-    Recordset line =
-        conn.execute(QStringLiteral("select * from po_i") + QStringLiteral(" where orderno = ") +
-                     SqlQuote(orderNo) + QStringLiteral(" order by listno "));
+    Recordset line = conn.execute(QStringLiteral("select * from po_i") +
+                                      QStringLiteral(" where orderno = ?") +
+                                      QStringLiteral(" order by listno "),
+                                  {orderNo});
     for (int n = 1; !line.atEnd(); line.moveNext(), ++n) {
         const double qty = readNumber(line.text(QStringLiteral("Qty")));
         const double price = readNumber(line.text(QStringLiteral("price")));
         // Both roundings are half up.
         const double amount = std::floor(0.5 + qty * price * percent / 100.0);
         const double tax = amount - std::floor(0.5 + amount / 1.05);
-        const QString code = LookupItemCode(conn, line.text(QStringLiteral("itemname")));
+        const QString code = itemCodes.lookup(conn, line.text(QStringLiteral("itemname")));
         writeRecord(file, QStringLiteral("D"),
                     {QString::number(n), code, QStringLiteral(" "), numberText(qty),
                      numberText(price), QStringLiteral(" "), numberText(percent),
@@ -200,11 +203,12 @@ void GenPOFile(const QString& date) {
     QString file;
     QStringList files;
     bool inTransaction = false;
-    const bool done = trapFailure(QStringLiteral("GenPOFile"), Record::Report, [&] {
+    const bool done = trapFailure(QStringLiteral("GenPOFile"), Record::Log, [&] {
         folder = outputFolder();
         Connection& conn = headOffice();
         conn.beginTrans();
         inTransaction = true;
+        ItemCodes itemCodes;
         const QString shipping = QStringLiteral(" where shipDate >= ") + QuotDate(fromDate) +
                                  QStringLiteral("   and ordertype <> '1'  ");
         Recordset stores =
@@ -214,6 +218,7 @@ void GenPOFile(const QString& date) {
             const QString number = storeNumber(storeID);
             file = joinPath(folder, orderFileName(folder, number, today));
             removeFile(file);
+            TextFile writer(file);
             int count = 0;
             Recordset order = conn.execute(QStringLiteral("select * from po_h ") + shipping +
                                            QStringLiteral(" and storeid = ") + SqlQuote(storeID));
@@ -225,13 +230,14 @@ void GenPOFile(const QString& date) {
                 const QString sendTime = order.text(QStringLiteral("SendTime"));
                 if (isDue(updDate, sendFlag, sendTime)) {
                     ++count;
-                    writeRecord(file, QStringLiteral("H"), headerFields(order, number));
+                    writeRecord(writer, QStringLiteral("H"), headerFields(order, number));
                     writeOrderLines(order.text(QStringLiteral("orderno")),
-                                    order.text(QStringLiteral("discount")), file);
+                                    order.text(QStringLiteral("discount")), writer, itemCodes);
                     markSent(order, sendTime);
                 }
                 letEventsRun();
             }
+            writer.close();
             WriteFGLog(QStringLiteral("訂單轉出"),
                        QStringLiteral("已處理") + fromDate + QStringLiteral("之後的客戶訂單:") +
                            storeID + QStringLiteral(" 共轉出訂單筆數:") + QString::number(count));

@@ -2,11 +2,11 @@
 
 #include "common/DateDisplay.h"
 #include "common/Process.h"
+#include "common/TextFile.h"
 #include "db/Database.h"
 #include "db/Dialect.h"
 #include "db/FieldText.h"
 #include "export/TxnContext.h"
-#include "export/TxnFile.h"
 #include "export/TxnFormat.h"
 
 namespace {
@@ -30,13 +30,13 @@ QString prodrptOfDay(const TxnContext& ctx, const QString& condition) {
 }
 
 // One section of "POXC": its header (numbered by header) before the first row.
-void writeExchangeSection(const TxnContext& ctx, const QString& file, const QString& column,
+void writeExchangeSection(const TxnContext& ctx, TextFile& file, const QString& column,
                           const QString& letter, const QString& kind, int& header) {
     int line = 0;
     Recordset rs = storeConnection().execute(
         prodrptOfDay(ctx, QStringLiteral("   and ") + column + QStringLiteral(" <> 0 ")));
     for (; !rs.atEnd(); rs.moveNext()) {
-        const QString code = LookupItemCode(headOffice(), rs.text(QStringLiteral("itemname")));
+        const QString code = ctx.itemCodes.lookup(headOffice(), rs.text(QStringLiteral("itemname")));
         ++line;
         if (line == 1) {
             ++header;
@@ -51,7 +51,7 @@ void writeExchangeSection(const TxnContext& ctx, const QString& file, const QStr
 
 // One section of product documents: a header each time ProdID changes; lines numbered
 // through the whole section.
-void writeProductSection(const TxnContext& ctx, const QString& file, const QString& typeCondition,
+void writeProductSection(const TxnContext& ctx, TextFile& file, const QString& typeCondition,
                          bool transfer, int& header) {
     Recordset rs = storeConnection().execute(QStringLiteral("select * from prodI ") +
                                              QStringLiteral(" where opdate = ") + ctx.sqlDate() +
@@ -59,7 +59,7 @@ void writeProductSection(const TxnContext& ctx, const QString& file, const QStri
     int line = 0;
     QString lastProdID;
     for (; !rs.atEnd(); rs.moveNext()) {
-        const QString code = LookupItemCode(headOffice(), rs.text(QStringLiteral("itemname")));
+        const QString code = ctx.itemCodes.lookup(headOffice(), rs.text(QStringLiteral("itemname")));
         const QString prodID = rs.text(QStringLiteral("ProdID"));
         if (prodID != lastProdID) {
             ++header;
@@ -87,14 +87,14 @@ void writeProductSection(const TxnContext& ctx, const QString& file, const QStri
 } // namespace
 
 void writeStoreOrderFile(const TxnContext& ctx) {
-    const QString file = ctx.fileOf(QStringLiteral("PORQ"));
+    TextFile file(ctx.fileOf(QStringLiteral("PORQ")));
     Recordset rs = headOffice().execute(
         QStringLiteral("Select * from po_i ") + QStringLiteral(" where storeid = ") +
         SqlQuote(ctx.storeID) + QStringLiteral(" and ordertype = '1' ") +
         QStringLiteral(" and orderdate = ") + ctx.sqlDate() + QStringLiteral(" order by listno "));
     int line = 0;
     for (; !rs.atEnd(); rs.moveNext()) {
-        const QString code = LookupItemCode(headOffice(), rs.text(QStringLiteral("itemname")));
+        const QString code = ctx.itemCodes.lookup(headOffice(), rs.text(QStringLiteral("itemname")));
         ++line;
         if (line == 1) {
             // The ERP knows the store by its number, also inside the order number.
@@ -110,17 +110,18 @@ void writeStoreOrderFile(const TxnContext& ctx) {
                     {QString::number(line), code, kBlank, quantity(rs, QStringLiteral("Qty"))});
         letEventsRun();
     }
+    file.close();
 }
 
 void writeProductionCountFile(const TxnContext& ctx) {
-    const QString file = ctx.fileOf(QStringLiteral("POKF"));
+    TextFile file(ctx.fileOf(QStringLiteral("POKF")));
     Recordset rs = headOffice().execute(
         prodrptOfDay(ctx, QStringLiteral("   and storeid = ") + SqlQuote(ctx.storeID)));
     if (!rs.atEnd())
         writeRecord(file, kH, {ctx.storeNo, dayDocument(ctx), ctx.dateText(), kBlank});
     int line = 0;
     for (; !rs.atEnd(); rs.moveNext()) {
-        const QString code = LookupItemCode(headOffice(), rs.text(QStringLiteral("itemname")));
+        const QString code = ctx.itemCodes.lookup(headOffice(), rs.text(QStringLiteral("itemname")));
         if (readNumber(rs.text(QStringLiteral("PCQty"))) != 0) {
             ++line;
             writeRecord(
@@ -129,17 +130,18 @@ void writeProductionCountFile(const TxnContext& ctx) {
         }
         letEventsRun();
     }
+    file.close();
 }
 
 void writeIssueAndReturnFiles(const TxnContext& ctx) {
-    const QString issueFile = ctx.fileOf(QStringLiteral("POIS"));
-    const QString returnFile = ctx.fileOf(QStringLiteral("PORT"));
+    TextFile issueFile(ctx.fileOf(QStringLiteral("POIS")));
+    TextFile returnFile(ctx.fileOf(QStringLiteral("PORT")));
     Recordset rs = storeConnection().execute(
         prodrptOfDay(ctx, QStringLiteral("  and ( odqty <> 0 or outqty <> 0 )")));
     int issueLine = 0;
     int returnLine = 0;
     for (; !rs.atEnd(); rs.moveNext()) {
-        const QString code = LookupItemCode(headOffice(), rs.text(QStringLiteral("itemname")));
+        const QString code = ctx.itemCodes.lookup(headOffice(), rs.text(QStringLiteral("itemname")));
         const double issued = readNumber(rs.text(QStringLiteral("ODqty")));
         const double returned = readNumber(rs.text(QStringLiteral("outqty")));
         if (issued != 0) {
@@ -160,23 +162,28 @@ void writeIssueAndReturnFiles(const TxnContext& ctx) {
         }
         letEventsRun();
     }
+    issueFile.close();
+    returnFile.close();
 }
 
 void writeExchangeFile(const TxnContext& ctx) {
-    const QString file = ctx.fileOf(QStringLiteral("POXC"));
+    TextFile file(ctx.fileOf(QStringLiteral("POXC")));
     int header = 0;
     writeExchangeSection(ctx, file, QStringLiteral("TQTy"), QStringLiteral("T"),
                          QStringLiteral("1"), header);
     writeExchangeSection(ctx, file, QStringLiteral("GQTy"), QStringLiteral("G"),
                          QStringLiteral("2"), header);
+    file.close();
 }
 
 void writeProductFiles(const TxnContext& ctx) {
     // One header counter runs through both POIO sections and the POKW section.
     int header = 0;
-    const QString transferFile = ctx.fileOf(QStringLiteral("POIO"));
+    TextFile transferFile(ctx.fileOf(QStringLiteral("POIO")));
     writeProductSection(ctx, transferFile, QStringLiteral("  and pricetype = '2' "), true, header);
     writeProductSection(ctx, transferFile, QStringLiteral("  and pricetype = '3' "), true, header);
-    writeProductSection(ctx, ctx.fileOf(QStringLiteral("POKW")),
-                        QStringLiteral("  and pricetype = '1' "), false, header);
+    transferFile.close();
+    TextFile stockFile(ctx.fileOf(QStringLiteral("POKW")));
+    writeProductSection(ctx, stockFile, QStringLiteral("  and pricetype = '1' "), false, header);
+    stockFile.close();
 }

@@ -2,7 +2,7 @@
 
 struct TxnContext;
 
-// The order, production and stock files. Each throws Failure when a query fails.
+// The order, production and stock files. Each throws Failure when a query or a write fails.
 
 // "PORQ": the store's order lines of order type "1" dated on the business date.
 void writeStoreOrderFile(const TxnContext& ctx);

@@ -2,22 +2,28 @@
 
 #include "common/Logs.h"
 #include "common/Process.h"
+#include "common/TextFile.h"
 #include "db/Database.h"
-#include "db/Dialect.h"
 #include "db/FieldText.h"
 #include "export/TxnContext.h"
-#include "export/TxnFile.h"
 #include "export/TxnFormat.h"
 
+#include <QHash>
 #include <cmath>
 
 namespace {
 
 const QString kBlank = QStringLiteral(" ");
 
+// The statements run for every check take its number as their one bound value, so each
+// is prepared once per store connection.
+Recordset checkQuery(const QString& sql, const QString& checkNo) {
+    return storeConnection().execute(sql, {checkNo});
+}
+
 // sum(amt) of one of the check's statements; NULL (no line) gives 0.
-double sumOf(const QString& sql) {
-    Recordset rs = storeConnection().execute(sql);
+double sumOf(const QString& sql, const QString& checkNo) {
+    Recordset rs = checkQuery(sql, checkNo);
     return rs.atEnd() ? 0 : readNumber(rs.text(QStringLiteral("sumAmt")));
 }
 
@@ -32,9 +38,10 @@ QString creditCardCode() {
 // "1" eat in, "2" take away, "3" delivery, from the table name of the check's first order
 // head; take away with a service charge counts as eat in.
 QString orderKind(const QString& checkNo, double service) {
-    Recordset rs = storeConnection().execute(QStringLiteral("Select tblname from orderh ") +
-                                             QStringLiteral(" where checkno = ") +
-                                             SqlQuote(checkNo) + QStringLiteral("  order by rno "));
+    Recordset rs = checkQuery(QStringLiteral("Select tblname from orderh ") +
+                                  QStringLiteral(" where checkno = ?") +
+                                  QStringLiteral("  order by rno "),
+                              checkNo);
     QString kind = QStringLiteral("1");
     if (!rs.atEnd()) {
         const QString table = rs.text(QStringLiteral("tblname"));
@@ -46,6 +53,32 @@ QString orderKind(const QString& checkNo, double service) {
     if (kind == QStringLiteral("2") && service != 0)
         kind = QStringLiteral("1");
     return kind;
+}
+
+// What the store's code table says of one discount name, asked once per name in a store day.
+struct DiscountCode {
+    bool found = false;
+    QString code;
+};
+
+// The sales file's own values of a store day.
+struct SalesDay {
+    QString cardCode; // code of the credit-card pay type
+    QHash<QString, DiscountCode> discounts;
+};
+
+DiscountCode discountCode(SalesDay& day, const QString& remark) {
+    const auto known = day.discounts.constFind(remark);
+    if (known != day.discounts.constEnd())
+        return *known;
+    Recordset rs = storeConnection().execute(
+        QStringLiteral("select remark from xxcode where codetype = 'Discount' and dscp = ?"),
+        {remark});
+    DiscountCode result;
+    if (!rs.atEnd())
+        result = {true, rs.text(QStringLiteral("remark"))};
+    day.discounts.insert(remark, result);
+    return result;
 }
 
 QStringList detailFields(int line, const QString& code, const QString& qty, const QString& price,
@@ -65,10 +98,9 @@ QStringList detailFields(int line, const QString& code, const QString& qty, cons
             QString()};
 }
 
-void writeCheck(const TxnContext& ctx, const Recordset& check, const QString& cardCode,
-                const QString& file) {
+void writeCheck(const TxnContext& ctx, const Recordset& check, SalesDay& day, TextFile& file) {
+    const QString& cardCode = day.cardCode;
     const QString checkNo = check.text(QStringLiteral("CheckNo"));
-    const QString quotedNo = SqlQuote(checkNo);
     const bool keepNegative = ctx.doDetail == QStringLiteral("Y");
     double checkAmt = readNumber(check.text(QStringLiteral("CheckAmt")));
     double cashAmt = readNumber(check.text(QStringLiteral("CashAmt")));
@@ -87,15 +119,17 @@ void writeCheck(const TxnContext& ctx, const Recordset& check, const QString& ca
     const QString kind = orderKind(checkNo, service);
 
     QString totalSql = QStringLiteral("Select sum(amt) as sumAmt from orderi ") +
-                       QStringLiteral(" where refcheckno = ") + quotedNo +
+                       QStringLiteral(" where refcheckno = ?") +
                        QStringLiteral(" and itemname <> '------' ");
     if (!keepNegative)
         totalSql += QStringLiteral(" and price >= 0 ");
-    double itemTotal = sumOf(totalSql);
+    double itemTotal = sumOf(totalSql, checkNo);
 
-    Recordset sold = storeConnection().execute(
-        QStringLiteral("Select * from orderi ") + QStringLiteral(" where refcheckno = ") +
-        quotedNo + QStringLiteral(" and itemname <> '------' ") + QStringLiteral(" and qty > 0  "));
+    Recordset sold = checkQuery(QStringLiteral("Select * from orderi ") +
+                                    QStringLiteral(" where refcheckno = ?") +
+                                    QStringLiteral(" and itemname <> '------' ") +
+                                    QStringLiteral(" and qty > 0  "),
+                                checkNo);
     const QString saleKind = sold.atEnd() ? QStringLiteral("C") : QStringLiteral("S");
     sold.close();
     if (saleKind == QStringLiteral("C")) {
@@ -106,12 +140,14 @@ void writeCheck(const TxnContext& ctx, const Recordset& check, const QString& ca
     }
 
     const double depositUsed = -sumOf(QStringLiteral("Select sum(amt) as sumAmt from orderi ") +
-                                      QStringLiteral(" where refcheckno = ") + quotedNo +
-                                      QStringLiteral("   and price < 0 ") +
-                                      QStringLiteral("   and itemname = '訂金抵扣' "));
+                                          QStringLiteral(" where refcheckno = ?") +
+                                          QStringLiteral("   and price < 0 ") +
+                                          QStringLiteral("   and itemname = '訂金抵扣' "),
+                                      checkNo);
     const double depositReceived = sumOf(QStringLiteral("Select sum(amt) as sumAmt from orderi ") +
-                                         QStringLiteral(" where refcheckno = ") + quotedNo +
-                                         QStringLiteral("   and itemname = '訂金預收' "));
+                                             QStringLiteral(" where refcheckno = ?") +
+                                             QStringLiteral("   and itemname = '訂金預收' "),
+                                         checkNo);
 
     const double net = itemTotal + service - discount;
     const double taxShare = net - std::floor(net / 1.05);
@@ -162,7 +198,7 @@ void writeCheck(const TxnContext& ctx, const Recordset& check, const QString& ca
 
     QString linesSql = QStringLiteral("select itemname , price , pricetype , sum(qty) as sumQty , "
                                       "sum(amt) as sumamt from orderi ") +
-                       QStringLiteral(" where refcheckno = ") + quotedNo +
+                       QStringLiteral(" where refcheckno = ?") +
                        QStringLiteral("   and itemName <> '------' ");
     if (!keepNegative)
         linesSql += QStringLiteral("   and price >= 0 ");
@@ -171,13 +207,13 @@ void writeCheck(const TxnContext& ctx, const Recordset& check, const QString& ca
                 QStringLiteral(" group by itemname , price   , pricetype   ") +
                 QStringLiteral(" having sum(qty) <> 0 ");
     int line = 0;
-    for (Recordset rs = storeConnection().execute(linesSql); !rs.atEnd(); rs.moveNext()) {
+    for (Recordset rs = checkQuery(linesSql, checkNo); !rs.atEnd(); rs.moveNext()) {
         const double price = readNumber(rs.text(QStringLiteral("price")));
         const QString name = rs.text(QStringLiteral("itemname"));
         const QString code =
             price < 0 && rs.text(QStringLiteral("pricetype")) == QStringLiteral("D")
                 ? ctx.priceDCode
-                : LookupItemCode(storeConnection(), name);
+                : ctx.itemCodes.lookup(storeConnection(), name);
         ++line;
         writeRecord(file, QStringLiteral("D"),
                     detailFields(line, code,
@@ -188,12 +224,10 @@ void writeCheck(const TxnContext& ctx, const Recordset& check, const QString& ca
     }
 
     if (discount != 0) {
-        Recordset rs = storeConnection().execute(
-            QStringLiteral("select remark from xxcode where codetype = 'Discount' and dscp = ") +
-            SqlQuote(remark));
+        const DiscountCode found = discountCode(day, remark);
         QString code;
-        if (!rs.atEnd()) {
-            code = rs.text(QStringLiteral("remark"));
+        if (found.found) {
+            code = found.code;
         } else {
             WriteLog(QStringLiteral("找不到折扣代碼:") + remark);
             code = ctx.discountCode;
@@ -208,14 +242,16 @@ void writeCheck(const TxnContext& ctx, const Recordset& check, const QString& ca
 } // namespace
 
 void writeSalesFile(const TxnContext& ctx) {
-    const QString file = ctx.fileOf(QStringLiteral("TX"));
-    const QString cardCode = creditCardCode();
+    TextFile file(ctx.fileOf(QStringLiteral("TX")));
+    SalesDay day;
+    day.cardCode = creditCardCode();
     Recordset checks = storeConnection().execute(
         QStringLiteral("select * from ocheck ") + QStringLiteral(" where opdate = ") +
         ctx.sqlDate() + QStringLiteral("   and delmark <> 'X' ") +
         QStringLiteral(" order by checkno "));
     for (; !checks.atEnd(); checks.moveNext()) {
-        writeCheck(ctx, checks, cardCode, file);
+        writeCheck(ctx, checks, day, file);
         letEventsRun();
     }
+    file.close();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/Dialect.h"
+#include "export/ItemCodes.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -15,6 +16,7 @@ struct TxnContext {
     QString doDetail;     // "Y" keeps sales lines with a negative price
     QString priceDCode;   // item code of a negative price-type-D sales line
     QString discountCode; // item code of a discount without a code of its own
+    mutable ItemCodes itemCodes; // filled as the files are written
 
     // prefix + store number + "YYMMDD" + "01.txt" in the output folder.
     QString fileOf(const QString& prefix) const {

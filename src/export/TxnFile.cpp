@@ -92,8 +92,9 @@ bool GenTxnFile(const QString& storeID, const QString& opDate, QString& compNo) 
 
 QString LookupItemCode(Connection& conn, const QString& itemName) {
     Recordset rs = conn.execute(QStringLiteral("select itemcode from menuitem ") +
-                                QStringLiteral(" where itemname = ") + SqlQuote(itemName) +
-                                QStringLiteral(" and itemcode <> '' "));
+                                    QStringLiteral(" where itemname = ?") +
+                                    QStringLiteral(" and itemcode <> '' "),
+                                {itemName});
     if (!rs.atEnd())
         return rs.text(QStringLiteral("itemcode"));
     ItemErrList::instance().addMissing(itemName);

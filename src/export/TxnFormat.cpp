@@ -54,6 +54,6 @@ QString recordText(const QString& kind, const QStringList& fields) {
     return kind + QStringLiteral("||") + fields.join(QStringLiteral("||"));
 }
 
-void writeRecord(const QString& file, const QString& kind, const QStringList& fields) {
-    WriteTEXT(recordText(kind, fields), file);
+void writeRecord(TextFile& file, const QString& kind, const QStringList& fields) {
+    file.writeLine(recordText(kind, fields));
 }

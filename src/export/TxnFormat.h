@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+class TextFile;
+
 // The framing and value formats shared by every ERP import file.
 
 // A column's text read as a number: the leading number of text; 0 when text does not begin
@@ -20,4 +22,5 @@ QString twoDigits(int number);
 QString recordText(const QString& kind, const QStringList& fields);
 
 // Appends one record as a line (code page 950, CR LF) to file, creating it when missing.
-void writeRecord(const QString& file, const QString& kind, const QStringList& fields);
+// Throws Failure when the line cannot be written whole.
+void writeRecord(TextFile& file, const QString& kind, const QStringList& fields);

@@ -6,6 +6,7 @@
 #include "common/TextFile.h"
 #include "common/WarningBox.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -94,6 +95,58 @@ TEST(Logs, WriteTextFailureIsReportedAndLost) {
     WriteTEXT(QStringLiteral("x"), folder.file(QStringLiteral("no/such/folder/out.txt")));
     ASSERT_EQ(box.shown.size(), 1);
     EXPECT_TRUE(box.shown[0].startsWith(QStringLiteral("處理程序: (WriteTEXT)")));
+}
+
+TEST(TextFile, ManyLinesInOneFileAndNoFileWithoutALine) {
+    ScratchFolder folder;
+    const QString path = folder.file(QStringLiteral("TX.txt"));
+    writeBytes(path, "old\r\n");
+    {
+        TextFile file(path);
+        for (int i = 0; i < 3000; ++i) // more than any buffer holds
+            file.writeLine(QStringLiteral("%1||台北").arg(i));
+        file.close();
+    }
+    const QList<QByteArray> lines = readBytes(path).split('\n');
+    ASSERT_EQ(lines.size(), 3002);
+    EXPECT_EQ(lines.at(0), QByteArray("old\r"));
+    EXPECT_EQ(lines.at(3000), QByteArray("2999||\xA5\x78\xA5\x5F\r"));
+
+    TextFile unused(folder.file(QStringLiteral("none.txt")));
+    unused.close();
+    EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("none.txt"))));
+}
+
+// A line that does not reach the file whole is a failure of the writer, never a silent loss.
+TEST(TextFile, EveryFailedWriteThrows) {
+    ScratchFolder folder;
+    const QString inTheWay = folder.file(QStringLiteral("a folder"));
+    ASSERT_TRUE(QDir().mkpath(inTheWay));
+    struct Case {
+        const char* what;
+        QString path;
+        long number;
+    } cases[] = {
+        {"disk full", QStringLiteral("/dev/full"), 57},
+        {"a folder in the file's place", inTheWay, 75},
+        {"a missing folder", folder.file(QStringLiteral("no/such/out.txt")), 75},
+    };
+    for (const Case& c : cases) {
+        for (int lines : {1, 3000}) {
+            CollectingBox box;
+            try {
+                TextFile file(c.path);
+                for (int i = 0; i < lines; ++i)
+                    file.writeLine(QStringLiteral("D||1||A1001||1"));
+                file.close();
+                ADD_FAILURE() << c.what << ": no failure";
+            } catch (const Failure& f) {
+                EXPECT_EQ(f.number(), c.number) << c.what;
+                EXPECT_TRUE(f.description().contains(c.path)) << c.what;
+            }
+            EXPECT_TRUE(box.shown.isEmpty()) << c.what;
+        }
+    }
 }
 
 TEST(Logs, TrimBoundaryAt1000KB) {

@@ -1,6 +1,7 @@
 #include "db/Connection.h"
 #include "DbTestSupport.h"
 #include "common/Failure.h"
+#include "db/Dialect.h"
 
 #include <QElapsedTimer>
 #include <QTcpServer>
@@ -146,6 +147,75 @@ TEST_F(ConnectionTest, CountsEveryStatementAndKeepsTheLast) {
     m_conn.execute("select 2 as two");
     EXPECT_EQ(Connection::statementCount(), before + 3);
     EXPECT_EQ(Connection::lastStatement(), "select 2 as two");
+}
+
+// A result holds its rows: other statements may run on the connection while it is read, even
+// where the driver allows one active statement per connection, and the connection may close.
+TEST_F(ConnectionTest, StatementsRunWhileAResultIsReadLeaveItIntact) {
+    m_conn.execute("insert into store (storeid, compno) values ('A01', 'S1'), ('A02', 'S2'),"
+                   " ('A03', 'S3')");
+    Recordset first = m_conn.execute("select storeid, compno from store order by storeid");
+    ASSERT_FALSE(first.atEnd());
+    QStringList seen{first.text("storeid") + "/" + first.text("compno")};
+    first.moveNext();
+    EXPECT_EQ(m_conn.execute("select compno from store where storeid = ?", {"A02"}).text(0),
+              "S2");
+    m_conn.execute("delete from store");
+    EXPECT_TRUE(m_conn.execute("select * from store").atEnd());
+    m_conn.close();
+    for (; !first.atEnd(); first.moveNext())
+        seen << first.text("storeid") + "/" + first.text(1);
+    EXPECT_EQ(seen, QStringList({"A01/S1", "A02/S2", "A03/S3"}));
+}
+
+// A bound value matches exactly the rows that the same value as a quoted literal matches.
+TEST_F(ConnectionTest, BoundValuesMatchWhatTheirQuotedLiteralsMatch) {
+    m_conn.execute("create table names (name varchar(20), label varchar(4))");
+    m_conn.execute("insert into names values ('A01', '1'), (E'A01\\t', '2'), ('O''Neil', '3'),"
+                   " ('', '4'), (NULL, '5'), ('訂金抵扣', '6'), ('a?b', '7')");
+    struct Case {
+        QString value;
+        QStringList rows;
+    } cases[] = {
+        {"A01", {"1"}},         {"  A01  ", {"1"}},      {"A01\t", {"2"}},
+        {"O'Neil", {"3"}},      {"", {"4"}},             {"  ", {"4"}},
+        {QString(), {"4"}},     {"訂金抵扣 ", {"6"}},    {"a?b", {"7"}},
+        {"A02", {}},
+    };
+    const QString bound = "select label from names where name = ? order by label";
+    for (const Case& c : cases) {
+        const QString literal =
+            "select label from names where name = " + SqlQuote(c.value) + " order by label";
+        QStringList byLiteral, byBinding;
+        for (Recordset rs = m_conn.execute(literal); !rs.atEnd(); rs.moveNext())
+            byLiteral << rs.text(0);
+        for (Recordset rs = m_conn.execute(bound, {c.value}); !rs.atEnd(); rs.moveNext())
+            byBinding << rs.text(0);
+        EXPECT_EQ(byLiteral, c.rows) << c.value.toStdString();
+        EXPECT_EQ(byBinding, c.rows) << c.value.toStdString();
+        // A failure path logs the statement as it would read with the literal.
+        EXPECT_EQ(Connection::lastStatement(), literal);
+    }
+    // One prepared statement on the server for the shape, however often it ran.
+    EXPECT_EQ(m_conn.execute("select count(*) from pg_prepared_statements"
+                             " where statement like '%from names where name =%'")
+                  .text(0),
+              "1");
+}
+
+TEST_F(ConnectionTest, FailingBoundStatementThrowsAndTheConnectionGoesOn) {
+    const QString sql = "select compno from nosuchtable where storeid = ?";
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            m_conn.execute(sql, {"A01"});
+            FAIL() << "no failure";
+        } catch (const Failure& f) {
+            EXPECT_TRUE(f.description().contains("nosuchtable")) << f.description().toStdString();
+        }
+    }
+    m_conn.execute("create table nosuchtable (storeid varchar(12), compno varchar(12))");
+    m_conn.execute("insert into nosuchtable values ('A01', 'S1')");
+    EXPECT_EQ(m_conn.execute(sql, {"A01"}).text(0), "S1");
 }
 
 TEST_F(ConnectionTest, CommandTimeoutEndsALongStatement) {

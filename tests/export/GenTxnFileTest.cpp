@@ -226,6 +226,29 @@ TEST_F(GenTxnFileTest, FailureHalfWayMarksTheRowAndPacksNothing) {
     EXPECT_EQ(packedLines(QStringLiteral("SA"), QStringLiteral("TXS124050301.txt")).size(), 5);
 }
 
+// A file that cannot be written whole fails the day, as a failing query does, and nobody
+// has to answer a box first.
+TEST_F(GenTxnFileTest, FileThatCannotBeWrittenFailsTheDay) {
+    sql(QStringLiteral("CNTR"), QString::fromUtf8(kOrderAndCount));
+    sql(QStringLiteral("db01"), QString::fromUtf8(kOneCheck));
+    // A folder in the sales file's place: not even root can write it.
+    ASSERT_TRUE(QDir().mkpath(data + QStringLiteral("/TXS124050301.txt")));
+    CollectingWarningBox box;
+    CollectingOperatorLog log;
+    EXPECT_FALSE(exportDay());
+
+    EXPECT_EQ(erpLogRow(), QStringLiteral("轉檔錯誤|1|"));
+    EXPECT_TRUE(box.shown.isEmpty()) << box.shown.join(u'\n').toStdString();
+    EXPECT_TRUE(log.entries.isEmpty());
+    const QString errors = fromCp950(readBytes(globals().ErrFile));
+    EXPECT_TRUE(errors.contains(QStringLiteral("(GenTxnFile)")));
+    EXPECT_TRUE(errors.contains(QStringLiteral("TXS124050301.txt")));
+    // Nothing packed: the files written before stay for the next export.
+    EXPECT_EQ(QDir(data).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+              QStringList({QStringLiteral("TXS124050301.txt")}));
+    EXPECT_EQ(dataLines(QStringLiteral("PORQS124050301.txt")).size(), 2);
+}
+
 TEST_F(GenTxnFileTest, WithoutTheZipToolTheDayFailsAndItsFilesWait) {
     ASSERT_TRUE(QFile::remove(folder.file(QStringLiteral("7za"))));
     sql(QStringLiteral("db01"), QString::fromUtf8(kOneCheck));

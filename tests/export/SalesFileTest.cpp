@@ -232,6 +232,35 @@ TEST_F(SalesFileTest, ItemAndDiscountLines) {
                     .contains(QStringLiteral("找不到折扣代碼:員工折扣")));
 }
 
+// Codes are asked once per name in a store day: every check still gets its own answer, and a
+// discount without code is logged for every check that has it.
+TEST_F(SalesFileTest, RepeatedNamesAcrossChecksGetTheSameCodes) {
+    setIni(QStringLiteral("DiscountCode"), QStringLiteral("DX"));
+    const QStringList lines = salesLines(QStringLiteral(
+        "insert into ocheck (checkno, opdate, checkamt, cashamt, service, discount, billtime,"
+        " payamt1, payamt2, payamt3, payamt4, custtotal, remark, paytype, tax, shiftid, userid,"
+        " posid, vipno, delmark) values"
+        " ('C002', '2024-05-03', 90, 90, 0, 10, '09:00:00', 0, 0, 0, 0, 1, '員工折扣', '1', 0,"
+        " '1', '', '', '', ''),"
+        " ('C003', '2024-05-03', 90, 90, 0, 10, '09:00:00', 0, 0, 0, 0, 1, '會員九折', '1', 0,"
+        " '1', '', '', '', ''),"
+        " ('C004', '2024-05-03', 90, 90, 0, 10, '09:00:00', 0, 0, 0, 0, 1, '員工折扣', '1', 0,"
+        " '1', '', '', '', '');"
+        "insert into orderi (refcheckno, itemname, price, pricetype, qty, amt) values"
+        " ('C002', '雞腿飯', 100, 'N', 1, 100), ('C003', '神秘餐', 100, 'N', 1, 100),"
+        " ('C004', '神秘餐', 100, 'N', 1, 100);"
+        "insert into xxcode (codetype, code, dscp, remark) values"
+        " ('Discount', '2', '會員九折', 'DS02');"));
+    QStringList details;
+    for (const QString& line : lines)
+        if (line.startsWith(QStringLiteral("D||")))
+            details << line.section(QStringLiteral("||"), 0, 2);
+    EXPECT_EQ(details, QStringList({"D||1||A100", "D||1||A100", "D||2||DX", "D||1||0000",
+                                    "D||2||DS02", "D||1||0000", "D||2||DX"}));
+    EXPECT_EQ(fromCp950(readBytes(globals().LogFile)).count(QStringLiteral("找不到折扣代碼:員工折扣")),
+              2);
+}
+
 TEST_F(SalesFileTest, ChecksInCheckNumberOrderWithoutDeletedOnes) {
     const QStringList lines = salesLines(QStringLiteral(
         "insert into ocheck (checkno, opdate, checkamt, cashamt, service, discount, billtime,"

@@ -1,5 +1,7 @@
 #include "export/TxnFormat.h"
+
 #include "TestSupport.h"
+#include "common/TextFile.h"
 #include "db/FieldText.h"
 
 #include <gtest/gtest.h>
@@ -57,15 +59,17 @@ TEST(TxnFormat, DatesAndHeaderNumbers) {
 
 TEST(TxnFormat, RecordsAreBig5LinesWithoutMarkOrQuoting) {
     ScratchFolder folder;
-    const QString file = folder.file(QStringLiteral("TXS12405030 1.txt"));
+    const QString path = folder.file(QStringLiteral("TXS12405030 1.txt"));
+    TextFile file(path);
     writeRecord(file, QStringLiteral("H"),
                 {QStringLiteral("雞腿飯"), QStringLiteral("a|b"), QStringLiteral(" "), QString()});
     // é and the emoji have no code page 950 form; € has one.
     writeRecord(file, QStringLiteral("D"),
                 {QStringLiteral("1"), QStringLiteral("café€"), QStringLiteral("😀x")});
+    file.close();
     const QByteArray expected = QByteArray("H||\xC2\xFB\xBB\x4C\xB6\xBA||a|b|| ||\r\n"
                                            "D||1||caf?\xA3\xE1||?x\r\n");
-    EXPECT_EQ(readBytes(file), expected);
+    EXPECT_EQ(readBytes(path), expected);
 }
 
 } // namespace
