@@ -38,7 +38,7 @@ class InvoicePageTest : public PgProgramFolder {
         bindService(*window, *service);
         // The settings page starts out empty: the server and data folder as InitParam sets them.
         pointIniAtPg();
-        window->settingsPage()->txtDir()->setText(data);
+        window->settingsPage()->showSetting(window->settingsPage()->txtDir(), data);
         window->show();
         page = window->invoicePage();
         service->cmdStop_Click();
