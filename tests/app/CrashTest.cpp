@@ -1,4 +1,4 @@
-#include "HeadlessRun.h"
+#include "ProgramRun.h"
 #include "PgTestServer.h"
 #include "ProgramHome.h"
 #include "TestSupport.h"

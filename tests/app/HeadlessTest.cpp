@@ -1,6 +1,5 @@
 #include "ArchiveReader.h"
 #include "FtpTestServer.h"
-#include "HeadlessRun.h"
 #include "PgProgramFolder.h"
 #include "PgQuery.h"
 #include "ProgramRun.h"
