@@ -293,8 +293,9 @@ TEST(SettingsPage, FolderButtonWritesTheChosenFolderAndMakesItsLogFolder) {
 
     whenModal([&](QWidget* w) {
         auto* dialog = qobject_cast<QFileDialog*>(w);
-        dialog->setDirectory(s.folder.path());
-        dialog->selectFile(chosen);
+        // A folder dialog accepts the folder it shows: no wait for its list to load the
+        // entry that a selection would need.
+        dialog->setDirectory(chosen);
         QMetaObject::invokeMethod(dialog, "accept");
     });
     s.click("cmdBackupDir");
