@@ -5,6 +5,7 @@
 #include "common/Ini.h"
 #include "common/LastCheckTime.h"
 #include "common/Paths.h"
+#include "common/RunOutcome.h"
 #include "common/Packing.h"
 #include "service/Service.h"
 
@@ -120,6 +121,28 @@ TEST_F(DailyCycleTest, ExportsEveryWaitingStoreDayOnce) {
     runCycle(QDateTime(QDate(2024, 5, 4), QTime(5, 0)));
     EXPECT_EQ(log.messages(QStringLiteral("資料轉出")), QStringList());
     EXPECT_EQ(readLastCheckTime(), QStringLiteral("2024/05/04 05:00:00"));
+}
+
+TEST_F(DailyCycleTest, AStoreWithoutDatabaseNameIsReportedAndItsDaysWait) {
+    // The login's own database, which a connection without a database name would open: its
+    // days must not be exported as the store's.
+    recreateDatabase(QStringLiteral("IDSA"));
+    psql(QStringLiteral("IDSA"), QStringLiteral("insert into ocheck (checkno, opdate) "
+                                                "values ('C1', '2024-05-01')"));
+    cntr(QStringLiteral("insert into store (storeid, compno, zoneno, listno) values "
+                        "('S04', '', '1', 1);"
+                        "insert into m_check (storeid, opdate) values ('S04', '2024-05-01')"));
+    resetRunFailures();
+
+    runCycle(QDateTime(QDate(2024, 5, 3), QTime(5, 0)));
+
+    const QString unreachable = QStringLiteral("無法連線到資料庫,分店:S04() ");
+    EXPECT_EQ(log.count(QStringLiteral("系統"), unreachable), 1);
+    EXPECT_EQ(cntrRows(QStringLiteral("select storeid, remark, exportcount from erplog")),
+              QStringList({QStringLiteral("S04||0")}));
+    EXPECT_EQ(runFailures(), 1);
+    EXPECT_TRUE(QDir(data).entryList({QStringLiteral("*.txt")}, QDir::Files).isEmpty());
+    psql(QStringLiteral("postgres"), QStringLiteral("drop database \"IDSA\""));
 }
 
 TEST_F(DailyCycleTest, BeginDateLimitsTheDaysOnlyWhenItIsADate) {
