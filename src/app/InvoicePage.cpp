@@ -1,5 +1,6 @@
 #include "app/InvoicePage.h"
 
+#include "app/BusyWindow.h"
 #include "common/DateDisplay.h"
 #include "common/Failure.h"
 #include "common/OperatorLog.h"
@@ -15,22 +16,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-
-namespace {
-
-// Enables the window again when the export ends, also after a failure.
-class DisabledWindow {
-  public:
-    explicit DisabledWindow(QWidget* window) : m_window(window) { m_window->setEnabled(false); }
-    ~DisabledWindow() { m_window->setEnabled(true); }
-    DisabledWindow(const DisabledWindow&) = delete;
-    DisabledWindow& operator=(const DisabledWindow&) = delete;
-
-  private:
-    QWidget* m_window;
-};
-
-} // namespace
 
 InvoicePage::InvoicePage(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("pageInvoice"));
@@ -124,7 +109,7 @@ void InvoicePage::cmdExportInv_Click() {
             DispElaMsg(problem);
             return;
         }
-        DisabledWindow disabled(window());
+        BusyWindow busy(window());
         const InvoiceOutcome outcome =
             ExportInvoices(dateOf(m_txtInvDateB), dateOf(m_txtInvDateE), stores);
         if (outcome != InvoiceOutcome::Stopped)
