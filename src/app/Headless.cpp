@@ -2,7 +2,6 @@
 
 #include "app/HeadlessJob.h"
 #include "app/HeadlessLog.h"
-#include "app/InitParam.h"
 #include "app/InvoiceJob.h"
 #include "app/OperatorJobs.h"
 #include "app/Startup.h"

@@ -20,3 +20,6 @@ struct ServiceSettings {
 };
 
 ServiceSettings& liveSettings();
+
+// The data folder offered when OrderDir is empty.
+QString defaultOrderDir();

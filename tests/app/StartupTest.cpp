@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 #include "app/Startup.h"
-#include "app/fmKestrun.h"
+#include "window/fmKestrun.h"
 #include "common/Cp950.h"
 #include "common/Globals.h"
 #include "common/Ini.h"

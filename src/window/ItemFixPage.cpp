@@ -1,6 +1,6 @@
-#include "app/ItemFixPage.h"
+#include "window/ItemFixPage.h"
 
-#include "app/BusyWindow.h"
+#include "window/BusyWindow.h"
 #include "common/Failure.h"
 #include "common/OperatorLog.h"
 #include "common/TrimSpaces.h"

@@ -1,4 +1,4 @@
-#include "app/ItemErrPage.h"
+#include "window/ItemErrPage.h"
 
 #include "common/Failure.h"
 #include "dialogs/Grid.h"

@@ -1,4 +1,4 @@
-#include "app/CheckTime.h"
+#include "window/CheckTime.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/LeaveCheck.h"
+#include "window/LeaveCheck.h"
 
 #include <QApplication>
 #include <QFocusEvent>

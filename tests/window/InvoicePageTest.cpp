@@ -1,9 +1,9 @@
 #include "PgProgramFolder.h"
 
-#include "app/InvoicePage.h"
-#include "app/SettingsPage.h"
-#include "app/ServiceBinding.h"
-#include "app/fmKestrun.h"
+#include "window/InvoicePage.h"
+#include "window/SettingsPage.h"
+#include "window/ServiceBinding.h"
+#include "window/fmKestrun.h"
 #include "dialogs/ElasticPanel.h"
 #include "dialogs/Grid.h"
 #include "dialogs/frmFgDate.h"

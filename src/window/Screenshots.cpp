@@ -1,6 +1,6 @@
-#include "app/Screenshots.h"
+#include "window/Screenshots.h"
 
-#include "app/fmKestrun.h"
+#include "window/fmKestrun.h"
 #include "common/Paths.h"
 #include "common/Process.h"
 #include "dialogs/frmANumKey.h"

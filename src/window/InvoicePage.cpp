@@ -1,6 +1,6 @@
-#include "app/InvoicePage.h"
+#include "window/InvoicePage.h"
 
-#include "app/BusyWindow.h"
+#include "window/BusyWindow.h"
 #include "common/DateDisplay.h"
 #include "common/Failure.h"
 #include "common/OperatorLog.h"

@@ -1,8 +1,8 @@
 #include "PgProgramFolder.h"
 
-#include "app/ServiceBinding.h"
-#include "app/StatusPage.h"
-#include "app/fmKestrun.h"
+#include "window/ServiceBinding.h"
+#include "window/StatusPage.h"
+#include "window/fmKestrun.h"
 #include "ArchiveReader.h"
 #include "GridClick.h"
 #include "common/Ini.h"

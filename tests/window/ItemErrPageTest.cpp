@@ -1,4 +1,4 @@
-#include "app/ItemErrPage.h"
+#include "window/ItemErrPage.h"
 #include "ProgramHome.h"
 #include "TestSupport.h"
 #include "common/Cp950.h"

@@ -1,18 +1,16 @@
-#include "app/InitParam.h"
+#include "window/InitParam.h"
 
-#include "app/CheckTime.h"
-#include "app/SettingsPage.h"
+#include "window/CheckTime.h"
+#include "window/SettingsPage.h"
 #include "common/Failure.h"
 #include "common/Globals.h"
 #include "common/Ini.h"
 #include "common/LastCheckTime.h"
 #include "common/OperatorLog.h"
-#include "common/Paths.h"
 #include "common/ServiceSettings.h"
 #include "common/SystemInfo.h"
 
 #include <QCheckBox>
-#include <QDir>
 #include <QLineEdit>
 #include <QRadioButton>
 
@@ -67,14 +65,6 @@ void clickTo(QAbstractButton* button, bool checked) {
 }
 
 } // namespace
-
-QString defaultOrderDir() {
-#ifdef Q_OS_WIN
-    return QStringLiteral("D:\\FTPDir\\StoreDD");
-#else
-    return QDir::toNativeSeparators(joinPath(QDir::homePath(), QStringLiteral("FTPDir/StoreDD")));
-#endif
-}
 
 void InitParam(SettingsPage& page, QLineEdit& txtLastCheckTime) {
     trapFailure(QStringLiteral("InitParam"), Record::Log, [&] {

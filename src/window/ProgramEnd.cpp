@@ -1,4 +1,4 @@
-#include "app/ProgramEnd.h"
+#include "window/ProgramEnd.h"
 
 #include "common/Process.h"
 

@@ -1,7 +1,7 @@
-#include "app/SettingsPage.h"
+#include "window/SettingsPage.h"
 
-#include "app/CheckTime.h"
-#include "app/LeaveCheck.h"
+#include "window/CheckTime.h"
+#include "window/LeaveCheck.h"
 #include "common/Failure.h"
 #include "common/Globals.h"
 #include "common/Ini.h"

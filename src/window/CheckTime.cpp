@@ -1,4 +1,4 @@
-#include "app/CheckTime.h"
+#include "window/CheckTime.h"
 
 bool CheckTime(QString& pvTime, QString& pvErrMsg, bool pbAllowNull) {
     if (pvTime.isEmpty())

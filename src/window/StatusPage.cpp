@@ -1,4 +1,4 @@
-#include "app/StatusPage.h"
+#include "window/StatusPage.h"
 
 #include "dialogs/Grid.h"
 #include "dialogs/Indicator.h"

@@ -1,6 +1,6 @@
-#include "AppTestSupport.h"
-#include "app/BusyWindow.h"
-#include "app/WindowWarningBox.h"
+#include "WindowTestSupport.h"
+#include "window/BusyWindow.h"
+#include "window/WindowWarningBox.h"
 #include "common/Logs.h"
 #include "common/WarningBox.h"
 

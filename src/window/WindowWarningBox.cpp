@@ -1,4 +1,4 @@
-#include "app/WindowWarningBox.h"
+#include "window/WindowWarningBox.h"
 
 #include <QApplication>
 #include <QMessageBox>

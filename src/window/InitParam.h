@@ -10,5 +10,3 @@ class SettingsPage;
 // into txtLastCheckTime. Sets the provider value and the tray flag of liveSettings().
 void InitParam(SettingsPage& page, QLineEdit& txtLastCheckTime);
 
-// The data folder offered when OrderDir is empty.
-QString defaultOrderDir();

@@ -1,4 +1,4 @@
-#include "app/WindowOperatorLog.h"
+#include "window/WindowOperatorLog.h"
 
 #include "common/Failure.h"
 #include "common/Logs.h"

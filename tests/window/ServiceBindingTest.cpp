@@ -1,9 +1,9 @@
 #include "PgProgramFolder.h"
 
-#include "app/ServiceBinding.h"
-#include "app/SettingsPage.h"
-#include "app/StatusPage.h"
-#include "app/fmKestrun.h"
+#include "window/ServiceBinding.h"
+#include "window/SettingsPage.h"
+#include "window/StatusPage.h"
+#include "window/fmKestrun.h"
 #include "dialogs/Grid.h"
 #include "items/ItemErrList.h"
 #include "service/Service.h"
