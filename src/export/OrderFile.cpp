@@ -76,8 +76,7 @@ void keepWritten(const QString& folder, const QString& file, QStringList& files)
 // The orders are marked sent in a transaction that holds until their files are inside the
 // archive: committed then, taken back otherwise. The files of a failed pack go, as their
 // orders are written again by the next run.
-void packOrderFiles(const QStringList& files) {
-    Connection& conn = headOffice();
+void packOrderFiles(Connection& conn, const QStringList& files) {
     if (MoveFile(files, kOrderType)) {
         if (!trapFailure(QStringLiteral("GenPOFile"), Record::Log, [&] { conn.commitTrans(); }))
             noteRunFailure();
@@ -148,14 +147,13 @@ QStringList headerFields(const Recordset& order, const QString& number) {
     return fields;
 }
 
-void writeOrderLines(const QString& orderNo, const QString& discount, TextFile& file,
-                     ItemCodes& itemCodes) {
+void writeOrderLines(Connection& conn, const QString& orderNo, const QString& discount,
+                     TextFile& file, ItemCodes& itemCodes) {
     const double percent = discount.isEmpty() ? 100.0 : readNumber(discount);
-    Connection& conn = headOffice();
-    Recordset line = conn.execute(QStringLiteral("select * from po_i") +
-                                      QStringLiteral(" where orderno = ?") +
-                                      QStringLiteral(" order by listno "),
-                                  {orderNo});
+    Recordset line =
+        conn.execute(QStringLiteral("select * from po_i") + QStringLiteral(" where orderno = ?") +
+                         QStringLiteral(" order by listno "),
+                     {orderNo});
     for (int n = 1; !line.atEnd(); line.moveNext(), ++n) {
         const double qty = readNumber(line.text(QStringLiteral("Qty")));
         const double price = readNumber(line.text(QStringLiteral("price")));
@@ -180,7 +178,7 @@ bool isDue(const QString& updDate, const QString& sendFlag, const QString& sendT
     return !(sendFlag == updDate && !sendTime.isEmpty());
 }
 
-void markSent(const Recordset& order, const QString& sendTime) {
+void markSent(Connection& conn, const Recordset& order, const QString& sendTime) {
     const QString stamp = localNow().toString(QStringLiteral("yyyyMMddHHmm"));
     if (sendTime.contains(stamp))
         return;
@@ -189,9 +187,20 @@ void markSent(const Recordset& order, const QString& sendTime) {
     const qlonglong rno = order.text(QStringLiteral("RNo")).toLongLong(&isNumber);
     if (!isNumber)
         throw Failure(13, QStringLiteral("Type mismatch: RNo"));
-    headOffice().execute(QStringLiteral("update po_h set sendflag = upddate , sendtime = ") +
-                         SqlQuote(stamps.right(100)) + QStringLiteral(" where rno = ") +
-                         QString::number(rno));
+    conn.execute(QStringLiteral("update po_h set sendflag = upddate , sendtime = ") +
+                 SqlQuote(stamps.right(100)) + QStringLiteral(" where rno = ") +
+                 QString::number(rno));
+}
+
+// The marks wait on a connection of their own to the head-office database: the window runs
+// the operator's item-code changes on the head-office connection meanwhile, and those must
+// neither be taken back with the marks nor abort them when they fail.
+void openOrderConnection(Connection& conn) {
+    if (!headOffice().isOpen())
+        throw Failure(3704, QStringLiteral("Operation is not allowed when the object is closed."));
+    if (!OpenConnection(headOffice().connectionString(), conn))
+        throw Failure(3709, QStringLiteral("No connection to the head-office database for the "
+                                           "customer orders"));
 }
 
 } // namespace
@@ -202,10 +211,11 @@ void GenPOFile(const QString& date) {
     QString folder;
     QString file;
     QStringList files;
+    Connection conn;
     bool inTransaction = false;
     const bool done = trapFailure(QStringLiteral("GenPOFile"), Record::Log, [&] {
         folder = outputFolder();
-        Connection& conn = headOffice();
+        openOrderConnection(conn);
         conn.beginTrans();
         inTransaction = true;
         ItemCodes itemCodes;
@@ -231,9 +241,9 @@ void GenPOFile(const QString& date) {
                 if (isDue(updDate, sendFlag, sendTime)) {
                     ++count;
                     writeRecord(writer, QStringLiteral("H"), headerFields(order, number));
-                    writeOrderLines(order.text(QStringLiteral("orderno")),
+                    writeOrderLines(conn, order.text(QStringLiteral("orderno")),
                                     order.text(QStringLiteral("discount")), writer, itemCodes);
-                    markSent(order, sendTime);
+                    markSent(conn, order, sendTime);
                 }
                 letEventsRun();
             }
@@ -252,5 +262,5 @@ void GenPOFile(const QString& date) {
     }
     // What the files hold so far still goes to the ERP, also after a failure.
     if (inTransaction)
-        packOrderFiles(files);
+        packOrderFiles(conn, files);
 }

@@ -7,12 +7,15 @@
 #include "common/Globals.h"
 #include "common/Packing.h"
 #include "common/Paths.h"
+#include "common/Process.h"
 #include "common/RunOutcome.h"
 #include "common/ServiceSettings.h"
 #include "db/Database.h"
+#include "items/ItemCodes.h"
 
 #include <QDir>
 #include <QHash>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -331,6 +334,54 @@ TEST_F(OrderFileTest, OrdersOfFilesThatCannotBePackedStayUnsent) {
     EXPECT_EQ(archivedLines(QStringLiteral("POS124050301.txt")).size(), 2);
     EXPECT_EQ(marks(QStringLiteral("PO1")),
               QStringList({QStringLiteral("2024/05/02 09:00:00|202405031016")}));
+}
+
+// The window lets the operator change item codes while the orders are written: those changes
+// run on the head-office connection, apart from the orders' marks.
+TEST_F(OrderFileTest, AnItemCodeChangedDuringTheRunStaysWhenThePackFails) {
+    addOrder(order(QStringLiteral("0001"), QStringLiteral("PO1")));
+    addLine(QStringLiteral("PO1"), 1, QStringLiteral("雞腿飯"), QStringLiteral("2"),
+            QStringLiteral("50"));
+    addOrder(order(QStringLiteral("0002"), QStringLiteral("PO2")));
+    writeZipToolScript(folder.path(), QStringLiteral("exit 2\n"));
+    int changed = -1;
+    // Runs at the first chance the run gives the window, after the first order was marked.
+    QTimer::singleShot(0, [&] {
+        EXPECT_TRUE(insideLetEventsRun());
+        changed = setItemCode(QStringLiteral("排骨飯"), QStringLiteral("B999"));
+    });
+    GenPOFile();
+    EXPECT_EQ(changed, 1);
+    EXPECT_EQ(cntrRows(QStringLiteral("select itemcode from menuitem where itemname = '排骨飯'")),
+              QStringList({QStringLiteral("B999")}));
+    EXPECT_EQ(marks(QStringLiteral("PO1")), QStringList({QStringLiteral("|")}));
+    EXPECT_EQ(marks(QStringLiteral("PO2")), QStringList({QStringLiteral("|")}));
+    EXPECT_FALSE(QFile::exists(archive()));
+}
+
+TEST_F(OrderFileTest, AFailingItemCodeImportDuringTheRunLeavesTheOrdersSent) {
+    addOrder(order(QStringLiteral("0001"), QStringLiteral("PO1")));
+    addLine(QStringLiteral("PO1"), 1, QStringLiteral("雞腿飯"), QStringLiteral("2"),
+            QStringLiteral("50"));
+    addOrder(order(QStringLiteral("0002"), QStringLiteral("PO2")));
+    // The second code is longer than the column: its update fails on the server.
+    const QString codes = folder.file(QStringLiteral("codes.csv"));
+    writeBytes(codes, toCp950(QStringLiteral("品名,代碼\r\n排骨飯,B7\r\n雞腿飯,") +
+                              QString(30, QLatin1Char('9')) + QStringLiteral("\r\n")));
+    bool imported = true;
+    QTimer::singleShot(0, [&] { imported = ImportItemData(codes); });
+    resetRunFailures();
+    GenPOFile();
+    EXPECT_FALSE(imported);
+    EXPECT_EQ(cntrRows(QStringLiteral("select itemcode from menuitem where itemname = '排骨飯'")),
+              QStringList({QStringLiteral("B7")}));
+    EXPECT_EQ(archiveEntries(archive()), QStringList({QStringLiteral("POS124050301.txt"),
+                                                      QStringLiteral("POS224050301.txt")}));
+    for (const char* orderno : {"PO1", "PO2"})
+        EXPECT_EQ(marks(QString::fromLatin1(orderno)),
+                  QStringList({QStringLiteral("2024/05/02 09:00:00|202405031015")}))
+            << orderno;
+    EXPECT_EQ(runFailures(), 0);
 }
 
 TEST_F(OrderFileTest, AFailurePacksWhatTheStoreFileHoldsAndLeavesTheOrderUnsent) {
