@@ -84,9 +84,12 @@ InvoicePosFiles::InvoicePosFiles(InvoiceExportFiles& files, const QString& store
 
 QString InvoicePosFiles::openFile(const QString& kind, const QString& period) {
     const QString name = period + QStringLiteral("_") + m_taxID + kind + m_posID;
-    // The name comes from the store's data: it must stay a name inside the data folder.
-    if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
-        throw Failure(52, QStringLiteral("Bad file name or number: ") + name);
+    // The name comes from the store's data: it must stay one name inside the data folder,
+    // also where Windows refuses these characters in names.
+    static const QString forbidden = QStringLiteral("/\\:*?\"<>|");
+    for (const QChar c : name)
+        if (forbidden.contains(c))
+            throw Failure(52, QStringLiteral("Bad file name or number: ") + name);
     const QString file = joinPath(m_files.folder, name);
     if (m_files.written.contains(file)) {
         WriteLog(m_storeID + QStringLiteral("-發票檔已由前面的分店寫入,接著寫入:") + file);

@@ -296,6 +296,21 @@ TEST_F(InvoiceExportTest, AStoreThatCannotBeExportedStopsTheExportAfterTheStores
     }
 }
 
+TEST_F(InvoiceExportTest, ATaxIdThatCannotBePartOfAFileNameStopsTheExport) {
+    add({valid("AB00000001")});
+    for (const QChar c : QStringLiteral("/\\:*?\"<>|")) {
+        SCOPED_TRACE(QString(c).toStdString());
+        setTaxID(QStringLiteral("KINV_S1"), QStringLiteral("1234") + c + QStringLiteral("678"));
+        resetRunFailures();
+        EXPECT_EQ(exportStores({QStringLiteral("A001")}), InvoiceOutcome::Stopped);
+        EXPECT_EQ(runFailures(), 1);
+        EXPECT_EQ(files(), QStringList());
+        EXPECT_TRUE(fromCp950(readBytes(globals().ErrFile))
+                        .contains(QStringLiteral("Bad file name or number: 11301_1234") + c +
+                                  QStringLiteral("678pos2.01")));
+    }
+}
+
 TEST_F(InvoiceExportTest, LinesOutsideTheFormatAreWrittenAndReported) {
     setTaxID(QStringLiteral("KINV_S3"), QStringLiteral("7654321"));
     Invoice refund = valid("AB00000001");
