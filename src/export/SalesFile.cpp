@@ -205,7 +205,10 @@ void writeCheck(const TxnContext& ctx, const Recordset& check, SalesDay& day, Te
     linesSql += QStringLiteral("   and itemname <> '訂單提貨' ") +
                 QStringLiteral("   and itemname <> '訂單訂金' ") +
                 QStringLiteral(" group by itemname , price   , pricetype   ") +
-                QStringLiteral(" having sum(qty) <> 0 ");
+                QStringLiteral(" having sum(qty) <> 0 ") +
+                // A fixed order: without it the lines follow the query plan, and the same day
+                // could give other bytes under other statistics.
+                QStringLiteral(" order by itemname , price , pricetype ");
     int line = 0;
     for (Recordset rs = checkQuery(linesSql, checkNo); !rs.atEnd(); rs.moveNext()) {
         const double price = readNumber(rs.text(QStringLiteral("price")));

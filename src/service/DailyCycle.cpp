@@ -46,15 +46,19 @@ QStringList waitingDates(const QString& storeID, const QString& beginDate) {
 }
 
 void exportStore(const StoreRow& store, const QString& beginDate) {
+    // The waiting days come from the head office: a store with none is not connected to,
+    // and an unreachable one then has nothing late to report.
+    const QStringList dates = waitingDates(store.storeID, beginDate);
+    if (dates.isEmpty())
+        return;
     // An empty database name would open the login's own database and export its days as
     // this store's.
     if (store.compNo.isEmpty() || !ConnectServer(store.compNo, storeConnection())) {
         reportUnreachableStore(store.storeID, store.compNo);
-        if (!waitingDates(store.storeID, beginDate).isEmpty())
-            noteRunFailure();
+        noteRunFailure();
         return;
     }
-    for (const QString& opDate : waitingDates(store.storeID, beginDate)) {
+    for (const QString& opDate : dates) {
         letEventsRun();
         QString compNo = store.compNo;
         GenTxnFile(store.storeID, opDate, compNo);

@@ -8,7 +8,7 @@
 bool skipOnFailure(const std::function<void()>& step);
 
 // The store part of the daily cycle: every store of table store (but the head-office test
-// store) is connected in turn and each of its business days not yet exported goes through
+// store) with a day waiting in ERPLog is connected in turn and each of those days goes through
 // GenTxnFile under the current batch name; the days are packed and recorded in batches
 // (TxnBatch). False when table store lists no store (then the cycle goes straight to its
 // finish).

@@ -2,8 +2,7 @@
 
 #include "common/Cp950.h"
 #include "common/Globals.h"
-
-#include <QRegularExpression>
+#include "export/TxnFile.h"
 
 namespace {
 
@@ -23,23 +22,16 @@ const char* const kBase =
 const char* const kBaseHeader = "H||S1||20240503142536||20240503||S1-C001|| ||100||0||||||0||0||0||"
                                 "100||5||5||1||S||1||V9||V9|| ||U1||01||0||S1||0|| || ||1||1||2";
 
-// The lines without their line numbers, sorted.
-QStringList unnumbered(QStringList lines) {
-    static const QRegularExpression number(QStringLiteral("^D\\|\\|\\d+\\|\\|"));
-    for (QString& line : lines)
-        line.replace(number, QStringLiteral("D||#||"));
-    lines.sort();
-    return lines;
-}
-
 class SalesFileTest : public TxnDbTest {
   protected:
-    // A fresh sales day: the base check changed by extra.
+    // A fresh sales day: the base check changed by extra. The tables are analysed as on a
+    // store in use: the server then groups small checks by hashing, whose order is not sorted.
     QStringList salesLines(const QString& extra) {
         sql(QStringLiteral("db01"), QStringLiteral("delete from ocheck; delete from orderi;"
                                                    " delete from orderh; delete from xxcode;"
                                                    " delete from menuitem;") +
-                                        QString::fromUtf8(kBase) + extra);
+                                        QString::fromUtf8(kBase) + extra +
+                                        QStringLiteral("; analyze;"));
         clearData();
         EXPECT_TRUE(exportDay());
         return packedLines(QStringLiteral("SA"), kTx);
@@ -172,9 +164,9 @@ TEST_F(SalesFileTest, ItemAndDiscountLines) {
         {"DODetail Y keeps them; price type D takes PriceDCode",
          "Y",
          negativeLines,
-         {"D||1||A100||1|| ||100|| || ||0||100||0||||||",
-          "D||2||PD01||1|| ||-20|| || ||0||-20||0||||||",
-          "D||3||T1||1|| ||-10|| || ||0||-10||0||||||"}},
+         {"D||1||PD01||1|| ||-20|| || ||0||-20||0||||||",
+          "D||2||T1||1|| ||-10|| || ||0||-10||0||||||",
+          "D||3||A100||1|| ||100|| || ||0||100||0||||||"}},
         {"separator, pick-up and order deposit lines are no item lines",
          "",
          "insert into orderi (refcheckno, itemname, price, pricetype, qty, amt) values"
@@ -207,8 +199,19 @@ TEST_F(SalesFileTest, ItemAndDiscountLines) {
          "",
          "insert into orderi (refcheckno, itemname, price, pricetype, qty, amt) values"
          " ('C001', '神秘餐', 0, 'N', 1, 0);",
-         {"D||1||A100||1|| ||100|| || ||0||100||0||||||",
-          "D||2||0000||1|| ||0|| || ||0||0||0||||||"}},
+         {"D||1||0000||1|| ||0|| || ||0||0||0||||||",
+          "D||2||A100||1|| ||100|| || ||0||100||0||||||"}},
+        {"lines by name, then price, then price type",
+         "Y",
+         "insert into orderi (refcheckno, itemname, price, pricetype, qty, amt) values"
+         " ('C001', '紅茶', 30, 'N', 1, 30), ('C001', '排骨飯', 90, 'N', 1, 90),"
+         " ('C001', '紅茶', 25, 'N', 2, 50), ('C001', '紅茶', 30, 'D', 1, 30),"
+         " ('C001', '排骨飯', -5, 'D', 1, -5), ('C001', '紅茶', 25, 'A', 1, 25);",
+         {"D||1||PD01||1|| ||-5|| || ||0||-5||0||||||",
+          "D||2||B200||1|| ||90|| || ||0||90||0||||||", "D||3||T1||1|| ||25|| || ||0||25||0||||||",
+          "D||4||T1||2|| ||25|| || ||0||50||0||||||", "D||5||T1||1|| ||30|| || ||0||30||0||||||",
+          "D||6||T1||1|| ||30|| || ||0||30||0||||||",
+          "D||7||A100||1|| ||100|| || ||0||100||0||||||"}},
     };
     setIni(QStringLiteral("PriceDCode"), QStringLiteral("PD01"));
     setIni(QStringLiteral("DiscountCode"), QStringLiteral("DX"));
@@ -221,12 +224,7 @@ TEST_F(SalesFileTest, ItemAndDiscountLines) {
         QStringList expected;
         for (const char* d : c.details)
             expected.append(QString::fromUtf8(d));
-        // The groups come in the order the database returns them: numbered 1, 2, ... in
-        // that order, compared apart from their numbers.
-        for (qsizetype i = 0; i < lines.size(); ++i)
-            EXPECT_TRUE(lines[i].startsWith(QStringLiteral("D||%1||").arg(i + 1)))
-                << lines[i].toStdString();
-        EXPECT_EQ(unnumbered(lines), unnumbered(expected));
+        EXPECT_EQ(lines, expected);
     }
     EXPECT_TRUE(fromCp950(readBytes(globals().LogFile))
                     .contains(QStringLiteral("找不到折扣代碼:員工折扣")));
@@ -257,8 +255,9 @@ TEST_F(SalesFileTest, RepeatedNamesAcrossChecksGetTheSameCodes) {
             details << line.section(QStringLiteral("||"), 0, 2);
     EXPECT_EQ(details, QStringList({"D||1||A100", "D||1||A100", "D||2||DX", "D||1||0000",
                                     "D||2||DS02", "D||1||0000", "D||2||DX"}));
-    EXPECT_EQ(fromCp950(readBytes(globals().LogFile)).count(QStringLiteral("找不到折扣代碼:員工折扣")),
-              2);
+    EXPECT_EQ(
+        fromCp950(readBytes(globals().LogFile)).count(QStringLiteral("找不到折扣代碼:員工折扣")),
+        2);
 }
 
 TEST_F(SalesFileTest, ChecksInCheckNumberOrderWithoutDeletedOnes) {
@@ -281,6 +280,41 @@ TEST_F(SalesFileTest, ChecksInCheckNumberOrderWithoutDeletedOnes) {
                            QStringLiteral("D||1||T1||1|| ||30|| || ||0||30||0||||||"),
                            QString::fromUtf8(kBaseHeader),
                            QStringLiteral("D||1||A100||1|| ||100|| || ||0||100||0||||||")}));
+}
+
+// Past the first executions the server may plan the prepared line statement anew (a generic
+// plan); the lines of a check still come in the same order, so a day exported again on the
+// same connection gives the same bytes.
+TEST_F(SalesFileTest, SameDayTwiceOnOneConnectionGivesTheSameBytes) {
+    QString extra;
+    for (int check = 2; check <= 12; ++check) {
+        const QString no = QStringLiteral("C%1").arg(check, 3, 10, QLatin1Char('0'));
+        extra += QStringLiteral(
+                     "insert into ocheck (checkno, opdate, checkamt, cashamt, service, discount,"
+                     " billtime, payamt1, payamt2, payamt3, payamt4, custtotal, remark, paytype,"
+                     " tax, shiftid, userid, posid, vipno, delmark) values ('%1', '2024-05-03',"
+                     " 215, 215, 0, 0, '10:00:00', 0, 0, 0, 0, 1, '', '1', 0, '1', '', '', '',"
+                     " '');"
+                     "insert into orderi (refcheckno, itemname, price, pricetype, qty, amt)"
+                     " values ('%1', '雞腿飯', 100, 'N', 1, 100), ('%1', '紅茶', 30, 'N', 1, 30),"
+                     " ('%1', '排骨飯', 90, 'N', 1, 90), ('%1', '紅茶', 25, 'N', 1, 25),"
+                     " ('%1', '神秘餐', 0, 'N', 1, 0);")
+                     .arg(no);
+    }
+    const QStringList first = salesLines(extra);
+    const QByteArray firstBytes = packedBytes(QStringLiteral("SA"), kTx);
+    clearData();
+    ASSERT_TRUE(GenTxnFile(QStringLiteral("0001"), QStringLiteral("2024/05/03"), compNoBack));
+    EXPECT_EQ(packedBytes(QStringLiteral("SA"), kTx), firstBytes);
+
+    const QStringList sorted = {QStringLiteral("D||1||B200||1|| ||90|| || ||0||90||0||||||"),
+                                QStringLiteral("D||2||0000||1|| ||0|| || ||0||0||0||||||"),
+                                QStringLiteral("D||3||T1||1|| ||25|| || ||0||25||0||||||"),
+                                QStringLiteral("D||4||T1||1|| ||30|| || ||0||30||0||||||"),
+                                QStringLiteral("D||5||A100||1|| ||100|| || ||0||100||0||||||")};
+    ASSERT_EQ(first.size(), 2 + 11 * 6);
+    for (int check = 0; check < 11; ++check)
+        EXPECT_EQ(first.mid(2 + check * 6 + 1, 5), sorted) << "check " << check + 2;
 }
 
 } // namespace

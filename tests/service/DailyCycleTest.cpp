@@ -145,6 +145,33 @@ TEST_F(DailyCycleTest, AStoreWithoutDatabaseNameIsReportedAndItsDaysWait) {
     psql(QStringLiteral("postgres"), QStringLiteral("drop database \"IDSA\""));
 }
 
+// Nothing of a store with no waiting day is late: it is not connected to, so its database
+// being out of reach (or not named) goes unreported and fails nothing.
+TEST_F(DailyCycleTest, AStoreWithNothingWaitingIsNotConnectedTo) {
+    cntr(QStringLiteral("insert into store (storeid, compno, zoneno, listno) values "
+                        "('S05', 'nosuchdb', '1', 1), ('S06', '', '1', 2), "
+                        "('S07', 'nosuchdb', '1', 3);"
+                        "insert into m_check (storeid, opdate) values ('S05', '2024-05-01'), "
+                        "('S07', '2024-05-02');"
+                        "insert into erplog (storeid, opdate, exportcount, reccount, checkamt, "
+                        "remark) values ('S05', '2024-05-01', 1, 0, 0, 'OK')"));
+    resetRunFailures();
+
+    runCycle(QDateTime(QDate(2024, 5, 3), QTime(5, 0)));
+
+    // Only S07, whose day waits, is tried.
+    EXPECT_EQ(
+        log.count(QStringLiteral("系統"), QStringLiteral("無法連線到資料庫,分店:S05(nosuchdb) ")),
+        0);
+    EXPECT_EQ(log.count(QStringLiteral("系統"), QStringLiteral("無法連線到資料庫,分店:S06() ")), 0);
+    EXPECT_EQ(
+        log.count(QStringLiteral("系統"), QStringLiteral("無法連線到資料庫,分店:S07(nosuchdb) ")),
+        1);
+    EXPECT_EQ(textLog().count(QStringLiteral("Retry count = 1")), 1);
+    EXPECT_EQ(runFailures(), 1);
+    EXPECT_EQ(log.entries.last().message, kDone);
+}
+
 TEST_F(DailyCycleTest, BeginDateLimitsTheDaysOnlyWhenItIsADate) {
     const struct {
         const char* beginDate;
