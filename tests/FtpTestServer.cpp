@@ -17,10 +17,11 @@ QString stateValue(const QString& state, const QString& name) {
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).trimmed() : QString();
 }
 
-bool runHarness(const QString& action, const QString& state) {
+bool runHarness(const QString& action, const QString& state, const QStringList& options = {}) {
     QProcess harness;
     harness.setProcessChannelMode(QProcess::ForwardedChannels);
-    harness.start(QStringLiteral("bash"), {QStringLiteral(KESTRUN_FTP_SH), action, state});
+    harness.start(QStringLiteral("bash"),
+                  QStringList{QStringLiteral(KESTRUN_FTP_SH), action, state} + options);
     return harness.waitForFinished(30000) && harness.exitStatus() == QProcess::NormalExit &&
            harness.exitCode() == 0;
 }
@@ -63,8 +64,16 @@ QString ftpServerPid(const QString& state) {
     return stateValue(state, QStringLiteral("pid"));
 }
 
-bool startFtpServer(const QString& state) {
-    return runHarness(QStringLiteral("start"), state) && ftpAvailable(state);
+QString ftpCaFile(const QString& state) {
+    return joinPath(state, QStringLiteral("ca.pem"));
+}
+
+QString ftpOtherCaFile(const QString& state) {
+    return joinPath(state, QStringLiteral("other-ca.pem"));
+}
+
+bool startFtpServer(const QString& state, const QStringList& options) {
+    return runHarness(QStringLiteral("start"), state, options) && ftpAvailable(state);
 }
 
 void stopFtpServer(const QString& state) {
@@ -80,8 +89,8 @@ void pointIniAtFtp() {
     WriteIni(iniFile, section, QStringLiteral("RemoteDir"), ftpUploadDir());
 }
 
-QStringList ftpSessionCommands(const QString& remoteName) {
-    QFile f(joinPath(sharedFtpState(), QStringLiteral("server.log")));
+QStringList ftpSessionCommands(const QString& remoteName, const QString& state) {
+    QFile f(joinPath(state, QStringLiteral("server.log")));
     if (!f.open(QIODevice::ReadOnly))
         return {};
     const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));

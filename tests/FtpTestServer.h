@@ -21,13 +21,19 @@ QString ftpUploadDir();
 // The server's process id.
 QString ftpServerPid(const QString& state = sharedFtpState());
 
-// Starts (stops) a server of its own in state; false when it did not start.
-bool startFtpServer(const QString& state);
+// The authority that signed the certificate of a server started with "--tls", and one that
+// did not.
+QString ftpCaFile(const QString& state);
+QString ftpOtherCaFile(const QString& state);
+
+// Starts (stops) a server of its own in state, with the options of tests/harness/ftp.sh
+// ("--tls", "--cut-after" and a byte count); false when it did not start.
+bool startFtpServer(const QString& state, const QStringList& options = {});
 void stopFtpServer(const QString& state);
 
 // Writes FTPRoot, LoginUser, LoginPWD and RemoteDir of the shared server into the scratch INI
 // file (section "Param"). Call it after creating the ScratchFolder.
 void pointIniAtFtp();
 
-// The command verbs the shared server received in the session that stored remoteName.
-QStringList ftpSessionCommands(const QString& remoteName);
+// The command verbs the server received in the session that stored remoteName.
+QStringList ftpSessionCommands(const QString& remoteName, const QString& state = sharedFtpState());

@@ -30,6 +30,13 @@ void moveToDone(const QString& localPath, const QString& target) {
         throw Failure(75, QStringLiteral("Path/File access error: ") + localPath);
 }
 
+// "Y" or "N" (any case); empty is "N". Anything else is not a choice the program may guess.
+bool readYesNo(const QString& ini, const QString& key, bool& value) {
+    const QString text = ReadIni(ini, kSection, key).trimmed().toUpper();
+    value = text == QStringLiteral("Y");
+    return value || text.isEmpty() || text == QStringLiteral("N");
+}
+
 } // namespace
 
 void SendFile(const QString& sourceFolder, const QString& pattern, const QString& doneFolder) {
@@ -44,6 +51,13 @@ void SendFile(const QString& sourceFolder, const QString& pattern, const QString
         const QString user = ReadIni(ini, kSection, QStringLiteral("LoginUser"));
         const QString password = ReadIni(ini, kSection, QStringLiteral("LoginPWD"));
         const QString remoteDir = ReadIni(ini, kSection, QStringLiteral("RemoteDir"));
+        FtpOptions options;
+        options.caFile = ReadIni(ini, kSection, QStringLiteral("FTPCAFile"));
+        QStringList badKeys;
+        if (!readYesNo(ini, QStringLiteral("FTPTLS"), options.tls))
+            badKeys.append(QStringLiteral("FTPTLS"));
+        if (!readYesNo(ini, QStringLiteral("FTPTempName"), options.tempName))
+            badKeys.append(QStringLiteral("FTPTempName"));
         QStringList names;
         for (const QString& name : QDir(source).entryList({pattern}, QDir::Files, QDir::Unsorted))
             if (QFileInfo(source + name).size() > 0)
@@ -54,10 +68,18 @@ void SendFile(const QString& sourceFolder, const QString& pattern, const QString
                 noteRunFailure();
             return;
         }
+        // A mistyped FTPTLS must not send the login and the sales in clear text.
+        if (!badKeys.isEmpty()) {
+            WriteLog(QStringLiteral("FTP設定值須為Y或N:") + badKeys.join(QLatin1Char(',')));
+            if (!names.isEmpty())
+                noteRunFailure();
+            return;
+        }
         for (const QString& name : names) {
             const QString localPath = source + name;
             QString message;
-            if (FTP_SendData(localPath, name, host, user, password, remoteDir, message, false)) {
+            if (FTP_SendData(localPath, name, host, user, password, remoteDir, message, false,
+                             options)) {
                 moveToDone(localPath, AddPathSep(doneFolder, nativeSep()) + name);
                 const QString done = QStringLiteral("傳送檔案成功，檔名:") + name;
                 WriteFGLog(kLogType, done);

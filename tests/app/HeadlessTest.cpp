@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 #include "common/Globals.h"
 #include "common/Ini.h"
+#include "common/Paths.h"
 #include "common/ServiceSettings.h"
 #include "db/Database.h"
 
@@ -94,6 +95,64 @@ TEST_F(HeadlessCycle, UploadSendsTheWaitingArchivesAndMovesThem) {
     QFile::remove(ftpUploadFolder() + QStringLiteral("/") + name);
 }
 
+// FTPTLS=Y sends only to a server that proves itself with a certificate the trusted
+// authority signed; every other run keeps the archive for the next upload and exits 3.
+TEST_F(HeadlessCycle, TlsUploadDeliversOnlyToATrustedServerAndKeepsTheArchiveOtherwise) {
+    const QString tlsState = folder.file(QStringLiteral("ftps"));
+    const QString plainState = folder.file(QStringLiteral("ftp"));
+    if (!startFtpServer(tlsState, {QStringLiteral("--tls")}) || !startFtpServer(plainState))
+        GTEST_SKIP() << "the test FTP servers did not start";
+    const QString name = QStringLiteral("T") + QString::number(QCoreApplication::applicationPid()) +
+                         QStringLiteral(".zip");
+    const QString waiting = data + QStringLiteral("/SA/") + name;
+    const struct {
+        const char* what;
+        QString server;
+        QString tls;
+        QString caFile;
+        int status;
+        QString message;
+    } runs[] = {
+        {"authority that did not sign", tlsState, QStringLiteral("Y"), ftpOtherCaFile(tlsState), 3,
+         QStringLiteral("無法建立加密連線:伺服器憑證驗證失敗")},
+        {"server without TLS", plainState, QStringLiteral("y"), ftpCaFile(tlsState), 3,
+         QStringLiteral("無法建立加密連線:伺服器不支援加密連線")},
+        {"a value that is neither Y nor N", tlsState, QStringLiteral("yes"), ftpCaFile(tlsState), 3,
+         QStringLiteral("FTP設定值須為Y或N:FTPTLS")},
+        {"trusted authority", tlsState, QStringLiteral("Y"), ftpCaFile(tlsState), 0, QString()},
+    };
+    for (const auto& r : runs) {
+        SCOPED_TRACE(r.what);
+        const QString section = QStringLiteral("Param");
+        WriteIni(globals().IniFile, section, QStringLiteral("FTPRoot"), ftpHost(r.server));
+        WriteIni(globals().IniFile, section, QStringLiteral("LoginUser"), ftpUser(r.server));
+        WriteIni(globals().IniFile, section, QStringLiteral("LoginPWD"), ftpPassword(r.server));
+        WriteIni(globals().IniFile, section, QStringLiteral("RemoteDir"), ftpUploadDir());
+        WriteIni(globals().IniFile, section, QStringLiteral("FTPTLS"), r.tls);
+        WriteIni(globals().IniFile, section, QStringLiteral("FTPCAFile"), r.caFile);
+        ASSERT_TRUE(QDir().mkpath(data + QStringLiteral("/SA")));
+        writeBytes(waiting, QByteArray("PK archive bytes"));
+
+        const ProgramRun run = runProgram(folder.path(), {QStringLiteral("--upload")});
+
+        EXPECT_EQ(run.exitCode, r.status) << run.err.toStdString();
+        const QString arrived = joinPath(ftpUploadFolder(r.server), name);
+        if (r.status == 0) {
+            EXPECT_TRUE(run.out.contains(
+                QStringLiteral("	傳送資料	傳送檔案成功，檔名:") + name));
+            EXPECT_EQ(readBytes(arrived), QByteArray("PK archive bytes"));
+            EXPECT_FALSE(QFile::exists(waiting));
+        } else {
+            EXPECT_TRUE(textLog().contains(r.message)) << textLog().toStdString();
+            EXPECT_FALSE(QFile::exists(arrived));
+            EXPECT_EQ(readBytes(waiting), QByteArray("PK archive bytes"));
+        }
+        EXPECT_FALSE(textLog().contains(ftpPassword(r.server)));
+    }
+    stopFtpServer(tlsState);
+    stopFtpServer(plainState);
+}
+
 // The exit status tells a scheduler how the run ended; a usage error never opens the window
 // (the runs have no display: a window would end the program with a crash instead).
 TEST_F(HeadlessCycle, TheExitStatusTellsHowTheRunEnded) {
@@ -108,7 +167,10 @@ TEST_F(HeadlessCycle, TheExitStatusTellsHowTheRunEnded) {
     } runs[] = {
         {"help", {QStringLiteral("--help")}, [] {}, 0, "Exit status"},
         {"unknown option", {QStringLiteral("--cylce")}, [] {}, 2, "Usage: kestrun"},
-        {"extra argument", {QStringLiteral("--cycle"), QStringLiteral("now")}, [] {}, 2,
+        {"extra argument",
+         {QStringLiteral("--cycle"), QStringLiteral("now")},
+         [] {},
+         2,
          "Usage: kestrun"},
         {"archive not sent: no FTP server",
          {QStringLiteral("--upload")},
@@ -118,12 +180,17 @@ TEST_F(HeadlessCycle, TheExitStatusTellsHowTheRunEnded) {
              QDir().mkpath(sa);
              writeBytes(sa + QStringLiteral("/240501050003.zip"), "PK archive bytes");
          },
-         3, "傳送檔案失敗，檔名:240501050003.zip"},
+         3,
+         "傳送檔案失敗，檔名:240501050003.zip"},
         {"menu file not imported",
          {QStringLiteral("--cycle")},
          [&] { writeBytes(menu, utf16le(QStringLiteral("D1||甲||10\r\nD2||乙\r\n"))); },
-         3, "菜單檔轉入失敗，檔名:WEPITEM.txt，第2行"},
-        {"completed cycle", {QStringLiteral("--cycle")}, [&] { QFile::remove(menu); }, 0,
+         3,
+         "菜單檔轉入失敗，檔名:WEPITEM.txt，第2行"},
+        {"completed cycle",
+         {QStringLiteral("--cycle")},
+         [&] { QFile::remove(menu); },
+         0,
          "****本次作業完成****"},
         {"service cannot start",
          {QStringLiteral("--cycle")},
@@ -131,7 +198,8 @@ TEST_F(HeadlessCycle, TheExitStatusTellsHowTheRunEnded) {
              WriteIni(globals().IniFile, QStringLiteral("Param"), QStringLiteral("DBProvider"),
                       QStringLiteral("ORACLE"));
          },
-         1, ""},
+         1,
+         ""},
     };
     for (const auto& r : runs) {
         SCOPED_TRACE(r.what);
@@ -170,9 +238,13 @@ class HeadlessInvoices : public PgProgramFolder {
                             "('CD00000001', '2024-01-05', '202401', '01', 'C1', 100, '')"));
     }
     QStringList invoiceArgs(const QString& stores) const {
-        return {QStringLiteral("--invoices"), QStringLiteral("--from"),
-                QStringLiteral("2024-01-01"), QStringLiteral("--to"),
-                QStringLiteral("2024-01-31"), QStringLiteral("--stores"), stores};
+        return {QStringLiteral("--invoices"),
+                QStringLiteral("--from"),
+                QStringLiteral("2024-01-01"),
+                QStringLiteral("--to"),
+                QStringLiteral("2024-01-31"),
+                QStringLiteral("--stores"),
+                stores};
     }
 };
 
@@ -180,10 +252,15 @@ TEST_F(HeadlessInvoices, WritesTheFilesAndPrintsTheMessagesOfThePage) {
     const ProgramRun run = runProgram(folder.path(), invoiceArgs(QStringLiteral("S01")));
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(readBytes(data + QStringLiteral("/11301_12345678pos2.01")),
-              QByteArray("0000012345678" "01        " "11301AB0500" "00000001" "00000002"
-                         "000000000150" "000000000000\r\n"));
-    EXPECT_TRUE(run.out.contains(
-        QStringLiteral("\t發票轉出\t正在處理S01的發票:AB00000001-AB00000002\n")));
+              QByteArray("0000012345678"
+                         "01        "
+                         "11301AB0500"
+                         "00000001"
+                         "00000002"
+                         "000000000150"
+                         "000000000000\r\n"));
+    EXPECT_TRUE(
+        run.out.contains(QStringLiteral("\t發票轉出\t正在處理S01的發票:AB00000001-AB00000002\n")));
     EXPECT_TRUE(run.out.endsWith(QStringLiteral("\t發票轉出\t發票檔已轉出!!\n")));
 }
 
@@ -191,7 +268,8 @@ TEST_F(HeadlessInvoices, AStoreWithoutTaxIdStopsTheExportWithStatusThree) {
     const ProgramRun run = runProgram(folder.path(), invoiceArgs(QStringLiteral("S01,S02")));
     EXPECT_EQ(run.exitCode, 3) << run.err.toStdString();
     EXPECT_TRUE(QFile::exists(data + QStringLiteral("/11301_12345678pos2.01")));
-    EXPECT_TRUE(run.out.contains(QStringLiteral("\t發票轉出\tS02-未設定店家統編(xxparam.InvHead1)\n")));
+    EXPECT_TRUE(
+        run.out.contains(QStringLiteral("\t發票轉出\tS02-未設定店家統編(xxparam.InvHead1)\n")));
     EXPECT_FALSE(run.out.contains(QStringLiteral("發票檔已轉出")));
 }
 
@@ -210,13 +288,13 @@ TEST(HeadlessInvoiceUsage, MalformedArgumentsEndWithStatusTwo) {
                          QStringLiteral("2024-01-31"), QStringLiteral("--stores"),
                          QStringLiteral("S01")};
     const QList<QStringList> cases = {
-        ok.mid(0, 5),                                  // no stores
-        ok.mid(0, 6),                                  // --stores without its value
-        ok.mid(0, 6) << QStringLiteral("S01,,S02"),    // an empty store
+        ok.mid(0, 5),                               // no stores
+        ok.mid(0, 6),                               // --stores without its value
+        ok.mid(0, 6) << QStringLiteral("S01,,S02"), // an empty store
         QStringList(ok).replaceInStrings(QStringLiteral("2024-01-31"),
                                          QStringLiteral("2023-12-31")), // reversed dates
         QStringList(ok).replaceInStrings(QStringLiteral("2024-01-01"),
-                                         QStringLiteral("2024/01/01")), // not YYYY-MM-DD
+                                         QStringLiteral("2024/01/01")),            // not YYYY-MM-DD
         QStringList(ok) << QStringLiteral("--to") << QStringLiteral("2024-01-31"), // twice
         QStringList(ok) << QStringLiteral("--all"),
     };
@@ -224,8 +302,8 @@ TEST(HeadlessInvoiceUsage, MalformedArgumentsEndWithStatusTwo) {
         const ProgramRun run = runProgram(folder.path(), args);
         EXPECT_EQ(run.exitCode, 2) << args.join(u' ').toStdString();
     }
-    const QStringList reversed = QStringList(ok).replaceInStrings(
-        QStringLiteral("2024-01-31"), QStringLiteral("2023-12-31"));
+    const QStringList reversed = QStringList(ok).replaceInStrings(QStringLiteral("2024-01-31"),
+                                                                  QStringLiteral("2023-12-31"));
     EXPECT_TRUE(runProgram(folder.path(), reversed)
                     .err.startsWith(QStringLiteral("發票開立日期錯誤-起日小於迄日\n")));
 }
