@@ -84,14 +84,17 @@ bool TxnBatch::finish() {
     }
     bool allRecorded = true;
     for (const Day& d : days) {
+        const bool packed = allPacked(d.ctx);
+        if (!packed)
+            WriteFGLog(QStringLiteral("系統"),
+                       QStringLiteral("壓縮失敗,下次重轉:") + d.ctx.storeID + u'-' + d.opDateText);
         const bool recorded =
-            allPacked(d.ctx) && trapFailure(QStringLiteral("GenTxnFile"), Record::Log, [&] {
+            packed && trapFailure(QStringLiteral("GenTxnFile"), Record::Log, [&] {
                 headOffice().execute(erpLogUpdate(d.ctx.storeID, d.ctx.opDate, true));
             });
         if (recorded) {
-            WriteFGLog(QStringLiteral("資料轉出"), QStringLiteral("已轉出") + d.ctx.storeID +
-                                                       u'-' + d.opDateText +
-                                                       QStringLiteral(" 的資料"));
+            WriteFGLog(QStringLiteral("資料轉出"), QStringLiteral("已轉出") + d.ctx.storeID + u'-' +
+                                                       d.opDateText + QStringLiteral(" 的資料"));
         } else {
             recordFailedExport(d.ctx.storeID, d.ctx.opDate);
             allRecorded = false;

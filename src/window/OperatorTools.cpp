@@ -1,9 +1,5 @@
 #include "window/OperatorTools.h"
 
-#include "window/BusyWindow.h"
-#include "window/ShellOpen.h"
-#include "window/StatusPage.h"
-#include "window/fmKestrun.h"
 #include "common/Failure.h"
 #include "common/Globals.h"
 #include "common/OperatorLog.h"
@@ -16,6 +12,10 @@
 #include "service/DayLog.h"
 #include "service/ReExport.h"
 #include "service/Service.h"
+#include "window/BusyWindow.h"
+#include "window/ShellOpen.h"
+#include "window/StatusPage.h"
+#include "window/fmKestrun.h"
 
 #include <QCheckBox>
 #include <QFileDialog>
@@ -108,10 +108,15 @@ void OperatorTools::cmdExportData_Click() {
             return;
         const QDate date = frmFgDate::datePicked();
         const bool ordersOnly = m_window.statusPage()->chkExportPO()->isChecked();
-        // A cancelled store choice means every store.
+        // A cancelled store choice means every store, once the operator confirms it.
         QString storeID;
-        if (!ordersOnly && fmStoreDisp::SelectOneStore())
-            storeID = fmStoreDisp::instance().StoreID();
+        if (!ordersOnly) {
+            if (fmStoreDisp::SelectOneStore())
+                storeID = fmStoreDisp::instance().StoreID();
+            else if (!frmSure::SHOWMSG(QStringLiteral("重轉全部分店的資料?"), QString(),
+                                       QStringLiteral("Y")))
+                return;
+        }
         BusyWindow busy(&m_window);
         reExportDate(date, storeID, ordersOnly);
     });
