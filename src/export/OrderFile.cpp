@@ -155,10 +155,10 @@ void writeOrderLines(const QString& orderNo, const QString& discount, TextFile& 
                      ItemCodes& itemCodes) {
     const double percent = discount.isEmpty() ? 100.0 : readNumber(discount);
     Connection& conn = headOffice();
-    Recordset line =
-        conn.execute(QStringLiteral("select * from po_i") + QStringLiteral(" where orderno = ?") +
-                         QStringLiteral(" order by listno "),
-                     {orderNo});
+    Recordset line = conn.execute(QStringLiteral("select * from po_i") +
+                                      QStringLiteral(" where orderno = ?") +
+                                      QStringLiteral(" order by listno "),
+                                  {orderNo});
     for (int n = 1; !line.atEnd(); line.moveNext(), ++n) {
         const double qty = readNumber(line.text(QStringLiteral("Qty")));
         const double price = readNumber(line.text(QStringLiteral("price")));

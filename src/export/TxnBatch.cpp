@@ -93,8 +93,9 @@ bool TxnBatch::finish() {
                 headOffice().execute(erpLogUpdate(d.ctx.storeID, d.ctx.opDate, true));
             });
         if (recorded) {
-            WriteFGLog(QStringLiteral("資料轉出"), QStringLiteral("已轉出") + d.ctx.storeID + u'-' +
-                                                       d.opDateText + QStringLiteral(" 的資料"));
+            WriteFGLog(QStringLiteral("資料轉出"), QStringLiteral("已轉出") + d.ctx.storeID +
+                                                       u'-' + d.opDateText +
+                                                       QStringLiteral(" 的資料"));
         } else {
             recordFailedExport(d.ctx.storeID, d.ctx.opDate);
             allRecorded = false;

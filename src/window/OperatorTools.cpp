@@ -1,5 +1,9 @@
 #include "window/OperatorTools.h"
 
+#include "window/BusyWindow.h"
+#include "window/ShellOpen.h"
+#include "window/StatusPage.h"
+#include "window/fmKestrun.h"
 #include "common/Failure.h"
 #include "common/Globals.h"
 #include "common/OperatorLog.h"
@@ -12,10 +16,6 @@
 #include "service/DayLog.h"
 #include "service/ReExport.h"
 #include "service/Service.h"
-#include "window/BusyWindow.h"
-#include "window/ShellOpen.h"
-#include "window/StatusPage.h"
-#include "window/fmKestrun.h"
 
 #include <QCheckBox>
 #include <QFileDialog>
