@@ -75,17 +75,20 @@ void keepWritten(const QString& folder, const QString& file, QStringList& files)
 
 // The orders are marked sent in a transaction that holds until their files are inside the
 // archive: committed then, taken back otherwise. The files of a failed pack go, as their
-// orders are written again by the next run.
-void packOrderFiles(Connection& conn, const QStringList& files) {
+// orders are written again by the next run. True when the orders are recorded as sent.
+bool packOrderFiles(Connection& conn, const QStringList& files) {
     if (MoveFile(files, kOrderType)) {
-        if (!trapFailure(QStringLiteral("GenPOFile"), Record::Log, [&] { conn.commitTrans(); }))
-            noteRunFailure();
-        return;
+        if (trapFailure(QStringLiteral("GenPOFile"), Record::Log, [&] { conn.commitTrans(); }))
+            return true;
+        noteRunFailure();
+        return false;
     }
     noteRunFailure();
+    WriteFGLog(QStringLiteral("系統"), QStringLiteral("訂單檔壓縮失敗,下次重轉"));
     trapFailure(QStringLiteral("GenPOFile"), Record::Log, [&] { conn.rollbackTrans(); });
     for (const QString& file : files)
         QFile::remove(file);
+    return false;
 }
 
 // A date-time column as the program reads it: "YYYY/MM/DD" and an optional time of day.
@@ -212,6 +215,8 @@ void GenPOFile(const QString& date) {
     QString file;
     QStringList files;
     Connection conn;
+    // Each store's count stands in the log only once its orders are recorded as sent.
+    QStringList counts;
     bool inTransaction = false;
     const bool done = trapFailure(QStringLiteral("GenPOFile"), Record::Log, [&] {
         folder = outputFolder();
@@ -248,9 +253,8 @@ void GenPOFile(const QString& date) {
                 letEventsRun();
             }
             writer.close();
-            WriteFGLog(QStringLiteral("訂單轉出"),
-                       QStringLiteral("已處理") + fromDate + QStringLiteral("之後的客戶訂單:") +
-                           storeID + QStringLiteral(" 共轉出訂單筆數:") + QString::number(count));
+            counts.append(QStringLiteral("已處理") + fromDate + QStringLiteral("之後的客戶訂單:") +
+                          storeID + QStringLiteral(" 共轉出訂單筆數:") + QString::number(count));
             keepWritten(folder, file, files);
             file.clear();
         }
@@ -261,6 +265,8 @@ void GenPOFile(const QString& date) {
             keepWritten(folder, file, files);
     }
     // What the files hold so far still goes to the ERP, also after a failure.
-    if (inTransaction)
-        packOrderFiles(conn, files);
+    if (inTransaction && packOrderFiles(conn, files)) {
+        for (const QString& count : std::as_const(counts))
+            WriteFGLog(QStringLiteral("訂單轉出"), count);
+    }
 }

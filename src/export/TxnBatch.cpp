@@ -84,8 +84,12 @@ bool TxnBatch::finish() {
     }
     bool allRecorded = true;
     for (const Day& d : days) {
+        const bool packed = allPacked(d.ctx);
+        if (!packed)
+            WriteFGLog(QStringLiteral("系統"),
+                       QStringLiteral("壓縮失敗,下次重轉:") + d.ctx.storeID + u'-' + d.opDateText);
         const bool recorded =
-            allPacked(d.ctx) && trapFailure(QStringLiteral("GenTxnFile"), Record::Log, [&] {
+            packed && trapFailure(QStringLiteral("GenTxnFile"), Record::Log, [&] {
                 headOffice().execute(erpLogUpdate(d.ctx.storeID, d.ctx.opDate, true));
             });
         if (recorded) {

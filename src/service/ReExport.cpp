@@ -3,9 +3,10 @@
 #include "common/Clock.h"
 #include "common/Failure.h"
 #include "common/Logs.h"
-#include "common/Packing.h"
 #include "common/OperatorLog.h"
+#include "common/Packing.h"
 #include "common/RunOutcome.h"
+#include "common/WarningBox.h"
 #include "db/Database.h"
 #include "db/Dialect.h"
 #include "export/OrderFile.h"
@@ -21,11 +22,12 @@ struct StoreDay {
     QString storeID;
 };
 
+// The head-office test store is never exported, whichever store was asked for.
 QString dateAndStore(const QDate& date, const QString& storeID) {
     QString where = QStringLiteral(" where opdate = ") + QuotDate(QDateTime(date, QTime(0, 0)));
     if (!storeID.isEmpty())
         where += QStringLiteral(" and storeid = ") + SqlQuote(storeID);
-    return where;
+    return where + QStringLiteral(" and storeid <> '總部測試' ");
 }
 
 // Read whole before the first export: the exports run statements of their own on the same
@@ -73,9 +75,15 @@ void exportDay(const StoreDay& day) {
 } // namespace
 
 bool reExportDate(const QDate& date, const QString& storeID, bool ordersOnly) {
-    return trapFailure(QStringLiteral("cmdExportData_Click"), Record::Report, [&] {
+    const int failuresBefore = runFailures();
+    const bool ran = trapFailure(QStringLiteral("cmdExportData_Click"), Record::Report, [&] {
         if (!date.isValid())
             throw Failure(13, QStringLiteral("Type mismatch: no date"));
+        // Nothing is reset that cannot be packed again.
+        if (!zipToolReady()) {
+            noteRunFailure();
+            return;
+        }
         setBatchName(localNow());
         if (ordersOnly) {
             GenPOFile(date.toString(QStringLiteral("yyyy/MM/dd")));
@@ -87,6 +95,15 @@ bool reExportDate(const QDate& date, const QString& storeID, bool ordersOnly) {
             for (const StoreDay& day : chosenDays(where))
                 exportDay(day);
         }
-        DispElaMsg(QStringLiteral("轉檔完成"));
     });
+    const bool done = ran && runFailures() == failuresBefore;
+    if (done) {
+        DispElaMsg(QStringLiteral("轉檔完成"));
+    } else {
+        const QString message = QStringLiteral("轉檔未完成,請看錯誤記錄檔");
+        DispElaMsg(message);
+        WriteLog(message);
+        WarningBox::current().show(message);
+    }
+    return done;
 }

@@ -249,6 +249,8 @@ void Service::runWithoutTicks(const std::function<void()>& job) {
 }
 
 void Service::ServiceWorking() {
+    // The closing line counts what this cycle left undone, not earlier runs of the process.
+    const int failuresBefore = runFailures();
     m_busy = true;
     setTimer1(false, 0);
     QString beginDate;
@@ -268,10 +270,14 @@ void Service::ServiceWorking() {
     if (!canPack)
         noteRunFailure();
     bool hadStores = false;
-    skipOnFailure([&] { hadStores = canPack && exportStores(beginDate); });
-    if (hadStores) {
+    if (canPack)
+        skipOnFailure([&] { hadStores = exportStores(beginDate); });
+    if (hadStores)
         skipOnFailure([&] { GenPOFile(); });
+    // The menu import packs nothing: a broken zip tool does not hold it up.
+    if (hadStores || !canPack)
         skipOnFailure([&] { ImprotMenu(); });
+    if (hadStores) {
         skipOnFailure([&] {
             const QString message = QStringLiteral("開始傳送交易檔案");
             WriteFGLog(QStringLiteral("傳送資料"), message);
@@ -283,6 +289,11 @@ void Service::ServiceWorking() {
         emit lastCheckTimeChanged(checkTime);
         writeLastCheckTime(checkTime);
         emit checkTimeChanged(QString());
+        const int undone = runFailures() - failuresBefore;
+        if (undone > 0)
+            WriteFGLog(QStringLiteral("系統"), QStringLiteral("本次作業有") +
+                                                   QString::number(undone) +
+                                                   QStringLiteral("項未完成,下次重轉"));
         const QString message = QStringLiteral("****本次作業完成****");
         WriteFGLog(QStringLiteral("系統"), message);
         WriteLog(message);

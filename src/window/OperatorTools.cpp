@@ -108,10 +108,15 @@ void OperatorTools::cmdExportData_Click() {
             return;
         const QDate date = frmFgDate::datePicked();
         const bool ordersOnly = m_window.statusPage()->chkExportPO()->isChecked();
-        // A cancelled store choice means every store.
+        // A cancelled store choice means every store, once the operator confirms it.
         QString storeID;
-        if (!ordersOnly && fmStoreDisp::SelectOneStore())
-            storeID = fmStoreDisp::instance().StoreID();
+        if (!ordersOnly) {
+            if (fmStoreDisp::SelectOneStore())
+                storeID = fmStoreDisp::instance().StoreID();
+            else if (!frmSure::SHOWMSG(QStringLiteral("重轉全部分店的資料?"), QString(),
+                                       QStringLiteral("Y")))
+                return;
+        }
         BusyWindow busy(&m_window);
         reExportDate(date, storeID, ordersOnly);
     });

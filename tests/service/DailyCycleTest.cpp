@@ -102,9 +102,13 @@ TEST_F(DailyCycleTest, ExportsEveryWaitingStoreDayOnce) {
     EXPECT_EQ(
         cntrRows(QStringLiteral("select itemcode, itemname from menuitem where typeno = 990")),
         QStringList({QStringLiteral("M1|新菜")}));
-    ASSERT_GE(log.entries.size(), 2);
-    EXPECT_EQ(log.entries[log.entries.size() - 2].type, QStringLiteral("傳送資料"));
-    EXPECT_EQ(log.entries[log.entries.size() - 2].message, QStringLiteral("開始傳送交易檔案"));
+    ASSERT_GE(log.entries.size(), 3);
+    EXPECT_EQ(log.entries[log.entries.size() - 3].type, QStringLiteral("傳送資料"));
+    EXPECT_EQ(log.entries[log.entries.size() - 3].message, QStringLiteral("開始傳送交易檔案"));
+    // S03's day could not be exported: the run says so before its end.
+    const QString undone = QStringLiteral("本次作業有1項未完成,下次重轉");
+    EXPECT_EQ(log.entries[log.entries.size() - 2].type, QStringLiteral("系統"));
+    EXPECT_EQ(log.entries[log.entries.size() - 2].message, undone);
     EXPECT_EQ(log.entries.last().type, QStringLiteral("系統"));
     EXPECT_EQ(log.entries.last().message, kDone);
     EXPECT_EQ(textLog().count(kDone), 2);
@@ -120,6 +124,8 @@ TEST_F(DailyCycleTest, ExportsEveryWaitingStoreDayOnce) {
     log.entries.clear();
     runCycle(QDateTime(QDate(2024, 5, 4), QTime(5, 0)));
     EXPECT_EQ(log.messages(QStringLiteral("資料轉出")), QStringList());
+    // Counted per cycle: S03's day again, not the total of the process.
+    EXPECT_EQ(log.count(QStringLiteral("系統"), undone), 1);
     EXPECT_EQ(readLastCheckTime(), QStringLiteral("2024/05/04 05:00:00"));
 }
 

@@ -16,6 +16,7 @@ const QDateTime kLater(QDate(2024, 5, 3), QTime(10, 30, 0));
 const QString kNightBatch = QStringLiteral("240503050000.zip");
 const QString kLaterBatch = QStringLiteral("240503103000.zip");
 const QString kDone = QStringLiteral("轉檔完成");
+const QString kUndone = QStringLiteral("轉檔未完成,請看錯誤記錄檔");
 
 // Two stores whose 1 May was exported by the night's cycle: a sale in S01's own database,
 // production counts of both in the head office, and S01's 2 May as well.
@@ -108,7 +109,8 @@ TEST_F(ReExportTest, AllStoresExportTheDayAgainIntoArchivesOfTheirOwnWithTheNigh
     EXPECT_EQ(night.size(), 4);
     EXPECT_TRUE(QDir(data).entryList({QStringLiteral("*.txt")}, QDir::Files).isEmpty());
 
-    const QString where = QStringLiteral(" where opdate = '2024/05/01 00:00:00'");
+    const QString where =
+        QStringLiteral(" where opdate = '2024/05/01 00:00:00' and storeid <> '總部測試' ");
     EXPECT_TRUE(textLog().contains(QStringLiteral("update ERPLog set  Remark = '' ") + where +
                                    QStringLiteral("\r\n")));
     EXPECT_TRUE(textLog().contains(QStringLiteral("select distinct opdate , storeid from ERPLog ") +
@@ -162,7 +164,8 @@ TEST_F(ReExportTest, StoresThatCannotBeReachedAreSkippedWithTheirMessage) {
         "('S03', '2024-05-01', 1, 0, 0, 'OK'), ('S04', '2024-05-01', 1, 0, 0, 'OK'),"
         "('S09', '2024-05-01', 1, 0, 0, 'OK')"));
 
-    ASSERT_TRUE(reExport(QString()));
+    // Not everything was done: the run says so instead of "轉檔完成".
+    EXPECT_FALSE(reExport(QString()));
 
     const struct {
         const char* message;
@@ -182,15 +185,47 @@ TEST_F(ReExportTest, StoresThatCannotBeReachedAreSkippedWithTheirMessage) {
               QStringList({QStringLiteral("S01|OK|2"), QStringLiteral("S02|OK|2"),
                            QStringLiteral("S03||1"), QStringLiteral("S04||1"),
                            QStringLiteral("S09||1")}));
-    EXPECT_EQ(log.status, QStringList({kDone}));
+    EXPECT_EQ(log.status, QStringList({kUndone}));
     psql(QStringLiteral("postgres"), QStringLiteral("drop database \"IDSA\""));
 }
 
 TEST_F(ReExportTest, AFailureEndsTheRunWithoutTheCompletionMessage) {
     headOffice().close();
     EXPECT_FALSE(reExport(QString()));
-    EXPECT_TRUE(log.status.isEmpty());
+    EXPECT_EQ(log.status, QStringList({kUndone}));
     EXPECT_TRUE(fromCp950(readBytes(globals().ErrFile)).contains(QStringLiteral("cmdExportData_Click")));
+}
+
+// The head-office test store is never exported: an all-stores re-export leaves its day as
+// it was, also when it has checks and an export-log row of that date.
+TEST_F(ReExportTest, AllStoresLeaveTheHeadOfficeTestStoreOut) {
+    recreateDatabase(QStringLiteral("db03"));
+    cntr(QStringLiteral(
+        "insert into store (storeid, compno, zoneno, listno) values ('總部測試', 'db03', '0', 1);"
+        "insert into erplog (storeid, opdate, exportcount, reccount, checkamt, remark) values "
+        "('總部測試', '2024-05-01', 0, 0, 0, '');"
+        "insert into prodrpt (proddate, storeid, itemname, pcqty) values "
+        "('2024-05-01', '總部測試', '雞腿飯', 9)"));
+    psql(QStringLiteral("db03"),
+         QStringLiteral(
+             "insert into ocheck (checkno, opdate, checkamt, cashamt, service, discount,"
+             " billtime, payamt1, payamt2, payamt3, payamt4, custtotal, remark, paytype, tax,"
+             " shiftid, userid, posid, vipno, delmark) values ('T001', '2024-05-01', 50,"
+             " 50, 0, 0, '10:00:00', 0, 0, 0, 0, 1, '', '1', 2, '1', '測試', '01', '', '');"
+             "insert into orderi (refcheckno, itemname, price, pricetype, qty, amt)"
+             " values ('T001', '雞腿飯', 50, 'N', 1, 50);"));
+    const QString testStoreRow =
+        QStringLiteral("select remark, exportcount from erplog where storeid = '總部測試'");
+    const QStringList before = cntrRows(testStoreRow);
+
+    ASSERT_TRUE(reExport(QString()));
+
+    EXPECT_EQ(packed(kLaterBatch), QStringList({QStringLiteral("KF/POKFdb0124050101.txt"),
+                                                QStringLiteral("KF/POKFdb0224050101.txt"),
+                                                QStringLiteral("SA/TXdb0124050101.txt")}));
+    EXPECT_EQ(cntrRows(testStoreRow), before);
+    EXPECT_FALSE(textLog().contains(QStringLiteral("db03")));
+    EXPECT_EQ(log.status, QStringList({kDone}));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "PgProgramFolder.h"
 
 #include "window/ServiceBinding.h"
+#include "window/WindowWarningBox.h"
 #include "window/StatusPage.h"
 #include "window/fmKestrun.h"
 #include "ArchiveReader.h"
@@ -16,6 +17,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QMessageBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -307,6 +309,67 @@ TEST_F(OperatorToolsTest, CancellingTheDatePickerChangesNothing) {
                   QStringList({QStringLiteral("1")}));
         EXPECT_EQ(statusLine(), QString());
     }
+}
+
+// A cancelled store choice means every store, but only once the operator confirms it.
+TEST_F(OperatorToolsTest, ACancelledStoreChoiceAsksBeforeExportingEveryStore) {
+    startAndPause();
+    const QString erpLog = QStringLiteral("select remark, exportcount from erplog");
+    for (bool confirmed : {false, true}) {
+        SCOPED_TRACE(confirmed ? "確定" : "取消");
+        messages.clear();
+        window->elaMsg()->setText(QString());
+        DialogScript s;
+        s.then(pickDay(QDate::currentDate()))
+            .then(press("cmdCancel"))
+            .then(answerMessage(&messages, confirmed))
+            .start();
+        clickButton("cmdExportData");
+        QTest::qWait(1600); // long enough for a window that should not come
+        EXPECT_EQ(s.shown(), QStringList({QStringLiteral("frmFgDate"),
+                                          QStringLiteral("fmStoreDisp"),
+                                          QStringLiteral("frmSure")}));
+        EXPECT_TRUE(s.unexpected().isEmpty());
+        EXPECT_EQ(messages, QStringList({QStringLiteral("重轉全部分店的資料?||Y")}));
+        if (confirmed) {
+            EXPECT_EQ(cntrRows(erpLog), QStringList({QStringLiteral("OK|2")}));
+            EXPECT_EQ(statusLine(), QStringLiteral("轉檔完成"));
+        } else {
+            EXPECT_EQ(cntrRows(erpLog), QStringList({QStringLiteral("OK|1")}));
+            EXPECT_EQ(statusLine(), QString());
+            EXPECT_TRUE(QDir(joinPath(data, QStringLiteral("KF"))).entryList(QDir::Files).isEmpty());
+        }
+        EXPECT_TRUE(window->isEnabled());
+    }
+}
+
+// Without the zip tool nothing is reset, and a box says the run did not finish.
+TEST_F(OperatorToolsTest, AReExportThatCouldNotFinishSaysSoInABox) {
+    startAndPause();
+    QFile::remove(folder.file(QStringLiteral("7za")));
+    // The program's own warning box, as the window's start-up installs it.
+    WindowWarningBox warningBox;
+    WarningBox::install(&warningBox);
+    QString boxText;
+    DialogScript s;
+    s.then(pickDay(QDate::currentDate()))
+        .then(pickStore(QStringLiteral("S01")))
+        .then([&boxText](QWidget* window) {
+            auto* box = qobject_cast<QMessageBox*>(window);
+            ASSERT_NE(box, nullptr);
+            boxText = box->text();
+            box->accept();
+        })
+        .start();
+    clickButton("cmdExportData");
+    WarningBox::install(nullptr);
+    ASSERT_EQ(s.shown().size(), 3);
+    EXPECT_TRUE(s.unexpected().isEmpty());
+    EXPECT_EQ(boxText, QStringLiteral("轉檔未完成,請看錯誤記錄檔"));
+    EXPECT_EQ(statusLine(), QStringLiteral("轉檔未完成,請看錯誤記錄檔"));
+    EXPECT_EQ(cntrRows(QStringLiteral("select remark, exportcount from erplog")),
+              QStringList({QStringLiteral("OK|1")}));
+    EXPECT_TRUE(window->isEnabled());
 }
 
 TEST_F(OperatorToolsTest, OrdersOnlyAsksForNoStore) {
