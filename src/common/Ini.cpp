@@ -1,6 +1,8 @@
 #include "common/Ini.h"
 
 #include "common/Cp950.h"
+#include "common/Failure.h"
+#include "common/TextFile.h"
 
 #include <QFile>
 #include <QList>
@@ -62,25 +64,24 @@ qsizetype sectionEnd(const QList<QByteArray>& lines, qsizetype header) {
 }
 
 QByteArray unquoted(const QByteArray& value) {
-    if (value.size() >= 2 &&
-        ((value.startsWith('"') && value.endsWith('"')) ||
-         (value.startsWith('\'') && value.endsWith('\''))))
+    if (value.size() >= 2 && ((value.startsWith('"') && value.endsWith('"')) ||
+                              (value.startsWith('\'') && value.endsWith('\''))))
         return value.mid(1, value.size() - 2);
     return value;
 }
 
 void writeLines(const QString& file, const QList<QByteArray>& lines) {
-    QFile f(file);
-    const bool isNew = !f.exists();
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return;
-    // The file holds the FTP password: on POSIX only its owner may read it.
-    if (isNew)
-        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QByteArray out;
     for (const QByteArray& line : lines)
         out += line + "\r\n";
-    f.write(out);
+    // Replaced whole: a failed or cut write leaves the old settings in place.
+    trapFailure(QStringLiteral("WriteIni"), Record::Log, [&] {
+        TextFile f(file, TextFile::Replace);
+        // The file holds the FTP password: on POSIX only its owner may read it.
+        f.setNewFilePermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        f.write(out);
+        f.close();
+    });
 }
 
 } // namespace
@@ -132,9 +133,9 @@ bool restrictToOwner(const QString& file) {
     Q_UNUSED(file);
     return false;
 #else
-    const QFileDevice::Permissions others =
-        QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
-        QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                            QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                            QFileDevice::WriteOther | QFileDevice::ExeOther;
     QFile f(file);
     if (!f.exists() || !(f.permissions() & others))
         return false;

@@ -8,7 +8,8 @@
 QString ReadIni(const QString& file, const QString& section, const QString& key);
 
 // Replaces key in place or adds it at the end of its section; creates the section and the
-// file when missing. Every other line stays as it was. Never reports a failure.
+// file when missing. Every other line stays as it was. The file is replaced whole; a failure
+// goes to the error log and leaves the old file as it was.
 void WriteIni(const QString& file, const QString& section, const QString& key,
               const QString& value);
 

@@ -2,15 +2,18 @@
 
 #include "common/Failure.h"
 #include "common/Globals.h"
+#include "common/Ini.h"
 #include "common/Logs.h"
 #include "common/OperatorLog.h"
 #include "common/Paths.h"
 #include "common/Process.h"
+#include "common/ZipCheck.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <filesystem>
 
 namespace {
 
@@ -29,6 +32,25 @@ QString zipTool() {
 
 // Normal window without focus, as the tool's console needs no attention.
 constexpr int kNoFocusWindow = 4;
+
+constexpr int kDefaultZipTimeout = 600;
+
+// Seconds one call of the zip tool may take before it is killed.
+int zipTimeoutSeconds() {
+    bool ok = false;
+    const int seconds =
+        ReadIni(globals().IniFile, QStringLiteral("Param"), QStringLiteral("ZipTimeout"))
+            .trimmed()
+            .toInt(&ok);
+    return ok && seconds > 0 ? seconds : kDefaultZipTimeout;
+}
+
+// Renames from over to, replacing it in one step.
+bool replaceFile(const QString& from, const QString& to) {
+    std::error_code error;
+    std::filesystem::rename(from.toStdU16String(), to.toStdU16String(), error);
+    return !error;
+}
 
 QString missingToolMessage(const QString& tool) {
     return QStringLiteral("沒找到壓縮工具程式:") + tool;
@@ -85,15 +107,43 @@ bool mdb2Zip(const QStringList& sources, const QString& archive) {
         }
         // Absolute paths: the tool then stores each file under its name alone.
         const QString archivePath = QFileInfo(archive).absoluteFilePath();
+        const int timeout = zipTimeoutSeconds();
+        // The tool adds to a copy; the archive is replaced only once the copy is checked,
+        // so a spoiled pack never touches what earlier packs of the run put in it.
+        const QString work = archivePath + QStringLiteral(".part");
+        QFile::remove(work);
+        ZipEntries expected;
+        if (FileExists(archivePath)) {
+            const QString problem = zipProblem(tool, archivePath, timeout, {}, &expected);
+            if (!problem.isEmpty())
+                throw Failure(75, problem);
+            if (!QFile::copy(archivePath, work))
+                throw Failure(75, QStringLiteral("Path/File access error: ") + work);
+        }
         QStringList arguments{QStringLiteral("a"), QStringLiteral("-tzip"), QStringLiteral("-bso0"),
-                              QStringLiteral("-bsp0"), QDir::toNativeSeparators(archivePath)};
-        for (const QString& source : sources)
-            arguments.append(QDir::toNativeSeparators(QFileInfo(source).absoluteFilePath()));
-        const long code = RunAndWait(tool, arguments, kNoFocusWindow);
-        if (code != 0 || !FileExists(archivePath)) {
+                              QStringLiteral("-bsp0"), QDir::toNativeSeparators(work)};
+        for (const QString& source : sources) {
+            const QString path = QFileInfo(source).absoluteFilePath();
+            expected[QFileInfo(path).fileName()] = zipEntryOfFile(path);
+            arguments.append(QDir::toNativeSeparators(path));
+        }
+        const long code = RunAndWait(tool, arguments, kNoFocusWindow, timeout);
+        QString problem;
+        if (code == kRunTimedOut)
+            problem = QStringLiteral("壓縮逾時(%1秒)").arg(timeout);
+        else if (code != 0 || !FileExists(work))
+            problem = QStringLiteral("壓縮工具結束碼%1").arg(code);
+        else
+            problem = zipProblem(tool, work, timeout, expected);
+        if (problem.isEmpty() && !replaceFile(work, archivePath))
+            problem = QStringLiteral("Path/File access error: ") + archivePath;
+        if (!problem.isEmpty()) {
+            // Out of the upload's way, kept for a look.
+            if (FileExists(work))
+                replaceFile(work, archivePath + QStringLiteral(".bad"));
             LogError(QStringLiteral("mdb2Zip"), code,
                      sources.join(u' ') + QStringLiteral("壓縮為") + archive +
-                         QStringLiteral("失敗"));
+                         QStringLiteral("失敗:") + problem);
             return;
         }
         for (const QString& source : sources)
@@ -112,7 +162,7 @@ bool zipToolReady() {
         code = 53;
     } else {
         // "i" only lists what the tool knows: it shows that the tool starts and answers.
-        code = RunAndWait(tool, {QStringLiteral("i")}, kNoFocusWindow);
+        code = RunAndWait(tool, {QStringLiteral("i")}, kNoFocusWindow, zipTimeoutSeconds());
         if (code != 0)
             problem = QStringLiteral("壓縮工具程式無法執行:") + tool;
     }

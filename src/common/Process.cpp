@@ -1,6 +1,7 @@
 #include "common/Process.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QThread>
 
@@ -18,7 +19,8 @@ constexpr long kEndedBySignal = -1;
 
 } // namespace
 
-long RunAndWait(const QString& program, const QStringList& arguments, int windowStyle) {
+long RunAndWait(const QString& program, const QStringList& arguments, int windowStyle,
+                int timeoutSeconds, QByteArray* output) {
     if (windowStyle < 0 || windowStyle > 6)
         windowStyle = 6;
     QProcess process;
@@ -30,21 +32,44 @@ long RunAndWait(const QString& program, const QStringList& arguments, int window
 #else
     Q_UNUSED(windowStyle);
 #endif
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.setStandardOutputFile(QProcess::nullDevice());
+    if (output) {
+        output->clear();
+        process.setStandardErrorFile(QProcess::nullDevice());
+    } else {
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.setStandardOutputFile(QProcess::nullDevice());
+    }
     process.start(program, arguments);
     if (!process.waitForStarted(-1))
         return kObjectErrorBase + kFileNotFound;
+    QElapsedTimer clock;
+    clock.start();
+    bool timedOut = false;
     // waitForFinished is false also for a child whose end the events in between have
     // already handled: the state tells the two apart.
-    while (process.state() != QProcess::NotRunning && !process.waitForFinished(100))
+    while (process.state() != QProcess::NotRunning && !process.waitForFinished(100)) {
+        if (output)
+            output->append(process.readAllStandardOutput());
+        if (timeoutSeconds > 0 && clock.elapsed() >= qint64(timeoutSeconds) * 1000) {
+            timedOut = true;
+            process.kill();
+            process.waitForFinished(-1);
+            break;
+        }
         letEventsRun();
+    }
+    if (output)
+        output->append(process.readAllStandardOutput());
+    if (timedOut)
+        return kRunTimedOut;
     if (process.exitStatus() != QProcess::NormalExit)
         return kEndedBySignal;
     return process.exitCode();
 }
 
-void WaitSeconds(float seconds) { QThread::msleep(static_cast<unsigned long>(seconds * 1000.0f)); }
+void WaitSeconds(float seconds) {
+    QThread::msleep(static_cast<unsigned long>(seconds * 1000.0f));
+}
 
 namespace {
 int g_eventsRunDepth = 0;
@@ -58,4 +83,6 @@ void letEventsRun() {
     --g_eventsRunDepth;
 }
 
-bool insideLetEventsRun() { return g_eventsRunDepth > 0; }
+bool insideLetEventsRun() {
+    return g_eventsRunDepth > 0;
+}

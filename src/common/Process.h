@@ -3,11 +3,17 @@
 #include <QString>
 #include <QStringList>
 
+// Returned by RunAndWait for a program that was still running when its time was up.
+constexpr long kRunTimedOut = -2;
+
 // Starts program with its arguments (no shell, so spaces and shell characters in them are
 // plain text) and waits for it, letting window events run every 100 ms. Returns the exit
 // code; a program that cannot be started gives a negative number at once, and so does one
-// that was killed.
-long RunAndWait(const QString& program, const QStringList& arguments, int windowStyle = 6);
+// that was killed. With timeoutSeconds above 0 a program still running after that long is
+// killed and gives kRunTimedOut. With output, its standard output is collected there;
+// otherwise both its outputs are discarded.
+long RunAndWait(const QString& program, const QStringList& arguments, int windowStyle = 6,
+                int timeoutSeconds = 0, QByteArray* output = nullptr);
 
 // Blocks the thread for the whole milliseconds of seconds * 1000; no events run.
 void WaitSeconds(float seconds);

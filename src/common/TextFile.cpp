@@ -2,21 +2,50 @@
 
 #include "common/Failure.h"
 
-TextFile::TextFile(const QString& path) : m_path(path), m_file(path) {}
+#include <QFileInfo>
+
+TextFile::TextFile(const QString& path, Mode mode)
+    : m_path(path), m_mode(mode), m_file(path), m_save(path) {}
 
 TextFile::~TextFile() {
     m_file.close();
+    if (m_save.isOpen())
+        m_save.cancelWriting();
+}
+
+QFileDevice& TextFile::device() {
+    if (m_mode == Replace)
+        return m_save;
+    return m_file;
 }
 
 Failure TextFile::writeFailure() const {
-    return Failure(57, QStringLiteral("Device I/O error: %1 (%2)").arg(m_path, m_file.errorString()));
+    const QFileDevice& d = m_mode == Replace ? static_cast<const QFileDevice&>(m_save) : m_file;
+    return Failure(57, QStringLiteral("Device I/O error: %1 (%2)").arg(m_path, d.errorString()));
+}
+
+void TextFile::setNewFilePermissions(QFileDevice::Permissions permissions) {
+    m_newPermissions = permissions;
+}
+
+void TextFile::open() {
+    const bool isNew = !QFile::exists(m_path);
+    const bool opened = m_mode == Replace ? m_save.open(QIODevice::WriteOnly)
+                                          : m_file.open(QIODevice::WriteOnly | QIODevice::Append);
+    if (!opened)
+        throw Failure(
+            75,
+            QStringLiteral("Path/File access error: %1 (%2)").arg(m_path, device().errorString()));
+    if (isNew && m_newPermissions && !device().setPermissions(m_newPermissions))
+        throw Failure(
+            75,
+            QStringLiteral("Path/File access error: %1 (%2)").arg(m_path, device().errorString()));
 }
 
 void TextFile::write(const QByteArray& bytes) {
-    if (!m_file.isOpen() && !m_file.open(QIODevice::WriteOnly | QIODevice::Append))
-        throw Failure(75, QStringLiteral("Path/File access error: %1 (%2)")
-                              .arg(m_path, m_file.errorString()));
-    if (m_file.write(bytes) != bytes.size())
+    if (!device().isOpen())
+        open();
+    if (device().write(bytes) != bytes.size())
         throw writeFailure();
 }
 
@@ -25,6 +54,14 @@ void TextFile::writeLine(const QString& text) {
 }
 
 void TextFile::close() {
+    if (m_mode == Replace) {
+        if (!m_save.isOpen())
+            open();
+        // commit flushes the file to disk before it takes the place of the old one.
+        if (!m_save.commit())
+            throw writeFailure();
+        return;
+    }
     if (!m_file.isOpen())
         return;
     const bool flushed = m_file.flush();
@@ -49,23 +86,55 @@ void WriteTEXT(const QString& text, const QString& file) {
                 [&] { appendToFile(file, toCp950(text + QStringLiteral("\r\n"))); });
 }
 
-QStringList readTextLines(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Failure(75, QStringLiteral("Path/File access error: %1 (%2)").arg(path, file.errorString()));
-    const QString text = fromCp950(file.readAll());
-    QStringList lines;
+QList<QByteArray> splitLines(const QByteArray& bytes) {
+    QList<QByteArray> lines;
     qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c != u'\r' && c != u'\n')
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const char c = bytes.at(i);
+        if (c != '\r' && c != '\n')
             continue;
-        lines.append(text.mid(start, i - start));
-        if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
+        lines.append(bytes.mid(start, i - start));
+        if (c == '\r' && i + 1 < bytes.size() && bytes.at(i + 1) == '\n')
             ++i;
         start = i + 1;
     }
-    if (start < text.size())
-        lines.append(text.mid(start));
+    if (start < bytes.size())
+        lines.append(bytes.mid(start));
     return lines;
+}
+
+QStringList readTextLines(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Failure(
+            75, QStringLiteral("Path/File access error: %1 (%2)").arg(path, file.errorString()));
+    // Code page 950 has no CR or LF byte inside a character: the bytes split as the text.
+    QStringList lines;
+    for (const QByteArray& line : splitLines(file.readAll()))
+        lines.append(fromCp950(line));
+    return lines;
+}
+
+QByteArray readImportFile(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists())
+        throw Failure(53, QStringLiteral("File not found: ") + path);
+    if (!info.isFile())
+        throw Failure(75, QStringLiteral("不是一般檔案:") + path);
+    if (info.size() > kMaxImportBytes)
+        throw Failure(7,
+                      QStringLiteral("檔案超過%1MB:").arg(kMaxImportBytes / (1024 * 1024)) + path);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Failure(
+            75, QStringLiteral("Path/File access error: %1 (%2)").arg(path, file.errorString()));
+    // The size can grow between the look and the read: read no more than the limit allows.
+    const QByteArray bytes = file.read(kMaxImportBytes + 1);
+    if (bytes.size() > kMaxImportBytes)
+        throw Failure(7,
+                      QStringLiteral("檔案超過%1MB:").arg(kMaxImportBytes / (1024 * 1024)) + path);
+    if (file.error() != QFileDevice::NoError)
+        throw Failure(57,
+                      QStringLiteral("Device I/O error: %1 (%2)").arg(path, file.errorString()));
+    return bytes;
 }

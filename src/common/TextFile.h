@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QSaveFile>
 #include <QString>
 #include <QStringList>
 
@@ -12,10 +13,16 @@
 // written after its last byte) and keeps it and its code-page converter open until close, so
 // a file of many lines costs one open. Every failure, an incomplete write included (a full
 // disk), throws Failure.
+//
+// In Replace mode the writes go to a temporary file beside it, and close puts that in place of
+// the file in one step, flushed to disk: until then, and after any failure, the old file
+// stays whole.
 class TextFile {
   public:
-    explicit TextFile(const QString& path);
-    // Closes without a word: after a failure the file is left as far as it got.
+    enum Mode { Append, Replace };
+    explicit TextFile(const QString& path, Mode mode = Append);
+    // Closes without a word: after a failure an appended file is left as far as it got, a
+    // replaced one as it was.
     ~TextFile();
     TextFile(const TextFile&) = delete;
     TextFile& operator=(const TextFile&) = delete;
@@ -24,14 +31,22 @@ class TextFile {
     // text + CR LF in code page 950.
     void writeLine(const QString& text);
     void write(const QByteArray& bytes);
-    // Writes out what is still buffered and closes the file; nothing when it was never opened.
+    // Permissions of a file this writer creates, set before anything is written to it.
+    void setNewFilePermissions(QFileDevice::Permissions permissions);
+    // Writes out what is still buffered and closes the file; nothing when it was never opened
+    // (in Replace mode: the file is created or emptied).
     void close();
 
   private:
     Failure writeFailure() const;
+    QFileDevice& device();
+    void open();
 
     QString m_path;
+    Mode m_mode;
     QFile m_file;
+    QSaveFile m_save;
+    QFileDevice::Permissions m_newPermissions;
     Cp950Encoder m_encoder;
 };
 
@@ -42,6 +57,18 @@ void appendToFile(const QString& path, const QByteArray& bytes);
 // Appends text + CR LF in code page 950 to file; a failure is reported under "WriteTEXT".
 void WriteTEXT(const QString& text, const QString& file);
 
-// The lines of a code page 950 text file, without their line ends: CR LF, a lone CR and a
-// lone LF each end a line; an empty file has none. Throws Failure when it cannot be read.
+// The lines of bytes, without their line ends: CR LF, a lone CR and a lone LF each end a
+// line; no bytes give no line.
+QList<QByteArray> splitLines(const QByteArray& bytes);
+
+// The lines of a code page 950 text file, split as splitLines does. Throws Failure when it
+// cannot be read.
 QStringList readTextLines(const QString& path);
+
+// The largest file an import reads.
+constexpr qint64 kMaxImportBytes = 64LL * 1024 * 1024;
+
+// The whole of a file an import reads. Throws Failure naming the file when it is not a
+// regular file (a folder, a pipe, a device) or larger than kMaxImportBytes, so that neither
+// waits nor fills the memory.
+QByteArray readImportFile(const QString& path);

@@ -18,7 +18,9 @@
 
 namespace {
 
-QString sqlDate(const QDate& date) { return QuotDate(QDateTime(date, QTime(0, 0))); }
+QString sqlDate(const QDate& date) {
+    return QuotDate(QDateTime(date, QTime(0, 0)));
+}
 
 // A stop at a store: the reason goes to the text log and the status line.
 bool stopAt(const QString& message) {
@@ -55,9 +57,9 @@ bool exportStore(InvoiceExportFiles& files, const QString& storeID, const QDate&
                  const QDate& to) {
     QString compNo;
     {
-        Recordset store = headOffice().execute(QStringLiteral("select compno from store ") +
-                                               QStringLiteral(" where storeid = ") +
-                                               SqlQuote(storeID));
+        Recordset store =
+            headOffice().execute(QStringLiteral("select compno from store ") +
+                                 QStringLiteral(" where storeid = ") + SqlQuote(storeID));
         if (store.atEnd()) {
             DispElaMsg(QStringLiteral("分店資料中找不到此分店-") + storeID);
             return false;
@@ -74,8 +76,8 @@ bool exportStore(InvoiceExportFiles& files, const QString& storeID, const QDate&
                       compNo + QStringLiteral(") "));
     QString taxID;
     {
-        Recordset param =
-            conn.execute(QStringLiteral("select * from xxparam where upper(paramid) = 'INVHEAD1' "));
+        Recordset param = conn.execute(
+            QStringLiteral("select * from xxparam where upper(paramid) = 'INVHEAD1' "));
         if (param.atEnd())
             return stopAt(storeID + QStringLiteral("-未設定店家統編(xxparam.InvHead1)"));
         taxID = trimSpaces(param.text(QStringLiteral("ParamValue"))).right(8);
@@ -127,9 +129,12 @@ InvoiceOutcome ExportInvoices(const QDate& from, const QDate& to, const QStringL
         // Without the folder every line would be lost, one warning at a time.
         if (!DirExists(files.folder))
             throw Failure(76, QStringLiteral("Path not found: ") + files.folder);
+        // Each store's files go to disk once the store is done: a store that stops leaves
+        // the files as they were before it.
         for (const QString& storeID : stores) {
             if (!exportStore(files, storeID, from, to))
                 return;
+            saveInvoiceFiles(files);
         }
         allStores = true;
     });

@@ -23,9 +23,15 @@ bool isLeadByte(char byte) {
     return static_cast<unsigned char>(byte) >= 0x81;
 }
 
-QString digitsOf(const QString& invNo) { return invNo.mid(2); }
-QString trackOf(const QString& invNo) { return invNo.left(2); }
-QString dayOf(const QDate& date) { return date.toString(QStringLiteral("dd")); }
+QString digitsOf(const QString& invNo) {
+    return invNo.mid(2);
+}
+QString trackOf(const QString& invNo) {
+    return invNo.left(2);
+}
+QString dayOf(const QDate& date) {
+    return date.toString(QStringLiteral("dd"));
+}
 
 bool isWholeAndNotNegative(double amount) {
     return amount >= 0 && std::floor(amount) == amount;
@@ -76,9 +82,16 @@ QString invoicePeriod(const QString& invMonth) {
     return QStringLiteral("%1").arg(year - 1911, 3, 10, QLatin1Char('0')) + invMonth.right(2);
 }
 
+void saveInvoiceFiles(InvoiceExportFiles& files) {
+    for (const QString& file : std::exchange(files.unsaved, {})) {
+        TextFile out(file, TextFile::Replace);
+        out.write(files.content.value(file));
+        out.close();
+    }
+}
+
 InvoicePosFiles::InvoicePosFiles(InvoiceExportFiles& files, const QString& storeID,
-                                 const QString& taxID, const QString& posID,
-                                 QString& rememberedDay)
+                                 const QString& taxID, const QString& posID, QString& rememberedDay)
     : m_files(files), m_storeID(storeID), m_taxID(taxID), m_posID(posID),
       m_rememberedDay(rememberedDay) {}
 
@@ -94,7 +107,9 @@ QString InvoicePosFiles::openFile(const QString& kind, const QString& period) {
     if (m_files.written.contains(file)) {
         WriteLog(m_storeID + QStringLiteral("-發票檔已由前面的分店寫入,接著寫入:") + file);
     } else {
-        removeFile(file);
+        // A file of an earlier export is replaced, not added to.
+        m_files.content[file].clear();
+        m_files.unsaved.insert(file);
         m_files.written.insert(file);
     }
     return file;
@@ -102,7 +117,8 @@ QString InvoicePosFiles::openFile(const QString& kind, const QString& period) {
 
 void InvoicePosFiles::writeLine(const QString& file, const QString& line, int width,
                                 const QString& first, const QString& last, bool amountsOk) {
-    WriteTEXT(line, file);
+    m_files.content[file] += toCp950(line + QStringLiteral("\r\n"));
+    m_files.unsaved.insert(file);
     if (toCp950(line).size() == width && amountsOk)
         return;
     ++m_files.linesToCheck;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDate>
+#include <QMap>
 #include <QSet>
 #include <QString>
 
@@ -30,7 +32,15 @@ struct InvoiceExportFiles {
     QSet<QString> written;
     // Lines written as the format demands that the receiving side may still refuse.
     int linesToCheck = 0;
+    // The whole new content of every file written to, by name, and the files changed since
+    // they were last put on disk.
+    QMap<QString, QByteArray> content;
+    QSet<QString> unsaved;
 };
+
+// Puts every changed file on disk, each replacing the old one in one step. Throws Failure when
+// one cannot be written whole; the old file then stays as it was.
+void saveInvoiceFiles(InvoiceExportFiles& files);
 
 // One invoice row as the export reads it.
 struct InvoiceRow {

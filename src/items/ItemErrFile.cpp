@@ -25,20 +25,6 @@ constexpr int kNamedSkips = 20;
 // save over the file copies it aside first, so that no code typed into it is lost.
 bool g_keepOriginal = false;
 
-// The file's lines without their CR LF (a lone LF also ends a line).
-QList<QByteArray> readLines(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Failure(75, QStringLiteral("Path/File access error: ") + path);
-    QList<QByteArray> lines = file.readAll().split('\n');
-    if (lines.last().isEmpty())
-        lines.removeLast(); // the line end of the last line, or an empty file
-    for (QByteArray& line : lines)
-        if (line.endsWith('\r'))
-            line.chop(1);
-    return lines;
-}
-
 // A line in code page 950 as text; false when it holds bytes that are no code page 950
 // text (they would come back as "?"), a NUL (a UTF-16 file) or no "," at all.
 bool readableLine(const QByteArray& raw, QString& text) {
@@ -53,8 +39,8 @@ void showProgress(int count) {
 
 // ItemErr.csv + a time stamp, beside it.
 void copyAside(const QString& path) {
-    const QString copy = path + QStringLiteral(".") +
-                         localNow().toString(QStringLiteral("yyyyMMddHHmmss"));
+    const QString copy =
+        path + QStringLiteral(".") + localNow().toString(QStringLiteral("yyyyMMddHHmmss"));
     if (!QFile::copy(path, copy))
         throw Failure(75, QStringLiteral("Path/File access error: ") + copy);
     WriteLog(QStringLiteral("ItemErr.csv存檔前已備份為") + copy);
@@ -69,7 +55,7 @@ void LoadItemErr() {
             return;
         g_keepOriginal = true; // until the whole file has been taken
         ItemErrList::instance().clear();
-        const QList<QByteArray> lines = readLines(path);
+        const QList<QByteArray> lines = splitLines(readImportFile(path));
         if (lines.isEmpty())
             throw Failure(62, QStringLiteral("Input past end of file"));
         QList<ItemErrRow> rows;
@@ -101,7 +87,8 @@ void LoadItemErr() {
         if (skipped > 0)
             WriteLog(QStringLiteral("ItemErr.csv共") + QString::number(skipped) +
                      QStringLiteral("行無法讀取,已略過;原檔將於存檔前備份"));
-        g_keepOriginal = skipped > 0 || cut;
+        // Any line that gave no row (skipped, empty) or gave it cut short may hold a code.
+        g_keepOriginal = rows.size() < lines.size() - 1 || cut;
         showProgress(count);
         DispElaMsg(QStringLiteral("處理完成"));
     });
@@ -112,19 +99,14 @@ void SaveItemErr() {
         if (ItemErrList::instance().rows().isEmpty())
             return;
         const QString path = itemErrFile();
-        if (FileExists(path)) {
-            if (g_keepOriginal) {
-                copyAside(path);
-                g_keepOriginal = false;
-            }
-            if (!QFile::remove(path))
-                throw Failure(75, QStringLiteral("Path/File access error: ") + path);
-            letEventsRun();
+        if (g_keepOriginal && FileExists(path)) {
+            copyAside(path);
+            g_keepOriginal = false;
         }
-        // Read after the events ran: an edit made meanwhile is saved too.
-        const QList<ItemErrRow> rows = ItemErrList::instance().rows();
-        WriteTEXT(kHeader, path);
-        for (const ItemErrRow& row : rows)
-            WriteTEXT(row.name + u',' + row.code, path);
+        TextFile file(path, TextFile::Replace);
+        file.writeLine(kHeader);
+        for (const ItemErrRow& row : ItemErrList::instance().rows())
+            file.writeLine(row.name + u',' + row.code);
+        file.close();
     });
 }

@@ -1,6 +1,6 @@
-#include "ProgramRun.h"
 #include "PgTestServer.h"
 #include "ProgramHome.h"
+#include "ProgramRun.h"
 #include "TestSupport.h"
 #include "common/Cp950.h"
 #include "common/Globals.h"
@@ -27,9 +27,20 @@ const struct {
                  {"RQ", "PORQ"}, {"KF", "POKF"}, {"KW", "POKW"}, {"IO", "POIO"}};
 
 // What the zip tool of the program folder does: the real tool behind a script that counts
-// its calls; it can kill the program (SIGKILL) just before or just after call n, refuse to
-// pack (while it still answers), or fail whatever it is asked.
-enum class Tool { Real, KillBefore, KillAfter, RefusesToPack, Broken };
+// the calls that add files; it can kill the program (SIGKILL) just before or just after call n,
+// refuse to pack (while it still answers), or fail whatever it is asked. When it adds files
+// ("a -tzip -bso0 -bsp0 ARCHIVE ...") it can also say it did while it leaves an empty or a
+// half-cut archive, or never return.
+enum class Tool {
+    Real,
+    KillBefore,
+    KillAfter,
+    RefusesToPack,
+    Broken,
+    EmptyArchive,
+    HalfArchive,
+    Hangs
+};
 
 // Every file of every archive under data: "TYPE/name" -> the contents, one per archive that
 // holds the name.
@@ -78,9 +89,12 @@ class CrashTest : public ::testing::Test {
     QString callCounter() const { return folder.file(QStringLiteral("7za-calls")); }
 
     void useTool(Tool tool, int n = 0) {
-        QString body = QStringLiteral("n=$(( $(cat '%1' 2>/dev/null || echo 0) + 1 ))\n"
-                                      "echo $n > '%1'\n")
-                           .arg(callCounter());
+        // Only the calls that add files count; the tool's check, test and listing are 0.
+        QString body =
+            QStringLiteral(
+                "n=0\n[ \"$1\" = a ] && { n=$(( $(cat '%1' 2>/dev/null || echo 0) + 1 )); "
+                "echo $n > '%1'; }\n")
+                .arg(callCounter());
         const QString call = QString::number(n);
         switch (tool) {
         case Tool::Real:
@@ -101,6 +115,18 @@ class CrashTest : public ::testing::Test {
         case Tool::Broken:
             body += QStringLiteral("exit 2\n");
             break;
+        case Tool::EmptyArchive:
+            body += QStringLiteral("[ \"$1\" = a ] && { : > \"$5\"; exit 0; }\n"
+                                   "exec \"$REAL\" \"$@\"\n");
+            break;
+        case Tool::HalfArchive:
+            body += QStringLiteral("[ \"$1\" = a ] && { \"$REAL\" \"$@\" || exit; "
+                                   "truncate -s $(( $(stat -c %s \"$5\") / 2 )) \"$5\"; exit 0; }\n"
+                                   "exec \"$REAL\" \"$@\"\n");
+            break;
+        case Tool::Hangs:
+            body += QStringLiteral("[ \"$1\" = a ] && exec sleep 600\nexec \"$REAL\" \"$@\"\n");
+            break;
         }
         writeZipToolScript(folder.path(), body);
     }
@@ -110,8 +136,7 @@ class CrashTest : public ::testing::Test {
 
     Archived archived() const {
         Archived found;
-        QDirIterator it(data, {QStringLiteral("*.zip")}, QDir::Files,
-                        QDirIterator::Subdirectories);
+        QDirIterator it(data, {QStringLiteral("*.zip")}, QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString archive = it.next();
             const QString type = QFileInfo(archive).dir().dirName();
@@ -142,8 +167,8 @@ class CrashTest : public ::testing::Test {
     }
 
     static QSet<QString> ordersMarkedSent() {
-        const QString rows = psqlRows(
-            kCntr, QStringLiteral("select orderno from po_h where sendtime is not null"));
+        const QString rows =
+            psqlRows(kCntr, QStringLiteral("select orderno from po_h where sendtime is not null"));
         const QStringList list = rows.split(u'\n', Qt::SkipEmptyParts);
         return QSet<QString>(list.cbegin(), list.cend());
     }
@@ -165,12 +190,13 @@ class CrashTest : public ::testing::Test {
     // export, byte for byte, in an archive, and every order marked sent is in an order
     // archive.
     void expectRecordedWorkPacked(const Archived& files) const {
-        const QStringList okDays = psqlRows(
-            kCntr, QStringLiteral("select coalesce(x.dscp, s.compno) || to_char(e.opdate, "
-                                  "'YYMMDD') from erplog e join store s on s.storeid = e.storeid "
-                                  "left join xxcode x on x.codetype = 'StoreNo' and x.code = "
-                                  "e.storeid where e.remark = 'OK'"))
-                                       .split(u'\n', Qt::SkipEmptyParts);
+        const QStringList okDays =
+            psqlRows(kCntr,
+                     QStringLiteral("select coalesce(x.dscp, s.compno) || to_char(e.opdate, "
+                                    "'YYMMDD') from erplog e join store s on s.storeid = e.storeid "
+                                    "left join xxcode x on x.codetype = 'StoreNo' and x.code = "
+                                    "e.storeid where e.remark = 'OK'"))
+                .split(u'\n', Qt::SkipEmptyParts);
         for (const QString& day : okDays) {
             for (const auto& f : kDayFiles) {
                 const QString key = QLatin1String(f.type) + u'/' + QLatin1String(f.prefix) + day +
@@ -231,10 +257,10 @@ class CrashTest : public ::testing::Test {
 };
 
 TEST_F(CrashTest, AProgramKilledAroundAnyZipCallLeavesNothingRecordedUnpacked) {
-    // A clean cycle calls the tool once to check it, once per archive of the store days,
-    // then once for the order files; killed just after the last call of the store days, the
-    // program dies between their pack and their record.
-    ASSERT_GE(s_referenceCalls, 3);
+    // A clean cycle adds files once per archive of the store days, then once for the order
+    // files; killed just after an adding call, the program dies before the archive is checked;
+    // killed just before the next one, between the checked pack and its record.
+    ASSERT_GE(s_referenceCalls, 2);
     for (const Tool kill : {Tool::KillBefore, Tool::KillAfter}) {
         for (int n = 1; n <= s_referenceCalls; ++n) {
             SCOPED_TRACE(QStringLiteral("killed %1 zip call %2")
@@ -264,7 +290,13 @@ TEST_F(CrashTest, AZipToolThatFailsExportsNothingUntilItWorksAgain) {
         {"missing", Tool::Real, false, "沒找到壓縮工具程式:"},
         {"broken", Tool::Broken, true, "壓縮工具程式無法執行:"},
         {"refuses to pack", Tool::RefusesToPack, true, ""},
+        {"leaves an empty archive", Tool::EmptyArchive, true, ""},
+        {"cuts the archive in half", Tool::HalfArchive, true, ""},
+        {"never returns", Tool::Hangs, true, ""},
     };
+    // A hanging call is killed after this long and counts as a failed pack.
+    WriteIni(globals().IniFile, QStringLiteral("Param"), QStringLiteral("ZipTimeout"),
+             QStringLiteral("2"));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         resetChain();
@@ -279,15 +311,19 @@ TEST_F(CrashTest, AZipToolThatFailsExportsNothingUntilItWorksAgain) {
                                                    "where remark = 'OK'"))
                         .isEmpty());
         EXPECT_EQ(ordersMarkedSent(), QSet<QString>());
-        EXPECT_TRUE(QDir(data + QStringLiteral("/OR")).isEmpty());
+        // Nothing the upload would send; a spoiled archive is kept aside as ".bad".
+        QDirIterator zips(data, {QStringLiteral("*.zip")}, QDir::Files,
+                          QDirIterator::Subdirectories);
+        EXPECT_FALSE(zips.hasNext()) << zips.next().toStdString();
         const QString said = QString::fromUtf8(c.said);
         if (said.isEmpty()) {
             // Each store day tried and failed; its files wait to be written again.
             EXPECT_EQ(storeDaysNot(QStringLiteral("轉檔錯誤")), QStringList());
         } else {
-            EXPECT_EQ(failed.out.count(QStringLiteral("\t系統\t") + said), 1) << failed.out.toStdString();
-            EXPECT_EQ(fromCp950(readBytes(globals().ErrFile)).count(QStringLiteral("(zipToolReady)")),
-                      1);
+            EXPECT_EQ(failed.out.count(QStringLiteral("\t系統\t") + said), 1)
+                << failed.out.toStdString();
+            EXPECT_EQ(
+                fromCp950(readBytes(globals().ErrFile)).count(QStringLiteral("(zipToolReady)")), 1);
             EXPECT_EQ(textFilesLeft(), QStringList());
             EXPECT_EQ(psqlRows(kCntr, QStringLiteral("select count(*) from erplog "
                                                      "where storeid <> '總部測試' "

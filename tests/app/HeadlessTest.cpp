@@ -12,7 +12,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -271,6 +273,33 @@ TEST_F(HeadlessInvoices, AStoreWithoutTaxIdStopsTheExportWithStatusThree) {
     EXPECT_TRUE(
         run.out.contains(QStringLiteral("\t發票轉出\tS02-未設定店家統編(xxparam.InvHead1)\n")));
     EXPECT_FALSE(run.out.contains(QStringLiteral("發票檔已轉出")));
+}
+
+TEST_F(HeadlessInvoices, AFullDataFolderIsAFailedExportWithoutAFinishedLookingFile) {
+    // A small file system of its own that the test fills up to the last block.
+    const QString mountPoint = data;
+    QProcess mount;
+    mount.start(QStringLiteral("mount"),
+                {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                 QStringLiteral("size=64k"), QStringLiteral("kestrun-full"), mountPoint});
+    if (!mount.waitForFinished(10000) || mount.exitCode() != 0)
+        GTEST_SKIP() << "cannot mount a small tmpfs here: "
+                     << QString::fromLocal8Bit(mount.readAllStandardError()).toStdString();
+    const auto unmount =
+        qScopeGuard([&] { QProcess::execute(QStringLiteral("umount"), {mountPoint}); });
+    ASSERT_TRUE(QDir().mkpath(data + QStringLiteral("/LOG")));
+    QFile filler(data + QStringLiteral("/filler"));
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+    const QByteArray block(512, 'x');
+    while (filler.write(block) == block.size() && filler.flush()) {
+    }
+    filler.close();
+
+    const ProgramRun run = runProgram(folder.path(), invoiceArgs(QStringLiteral("S01")));
+    EXPECT_EQ(run.exitCode, 3) << run.err.toStdString();
+    EXPECT_FALSE(run.out.contains(QStringLiteral("發票檔已轉出")));
+    for (const QString& name : QDir(data).entryList(QDir::Files))
+        EXPECT_TRUE(name == QStringLiteral("filler")) << "left behind: " << name.toStdString();
 }
 
 TEST_F(HeadlessInvoices, AServiceThatCannotStartEndsWithStatusOne) {

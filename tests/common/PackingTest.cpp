@@ -5,8 +5,10 @@
 #include "TestSupport.h"
 #include "common/Cp950.h"
 #include "common/Globals.h"
+#include "common/Ini.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <gtest/gtest.h>
 
@@ -71,17 +73,18 @@ TEST_F(PackingTest, FilesOfOneRunShareTheArchiveOfTheirType) {
 }
 
 TEST_F(PackingTest, SeveralFilesOfAnArchiveGoInOneCall) {
-    writeZipToolScript(folder.path(),
-                       QStringLiteral("echo $# >> '%1'\nexec \"$REAL\" \"$@\"\n")
-                           .arg(folder.file(QStringLiteral("calls"))));
+    writeZipToolScript(folder.path(), QStringLiteral("echo $1 $# >> '%1'\nexec \"$REAL\" \"$@\"\n")
+                                          .arg(folder.file(QStringLiteral("calls"))));
     const QStringList files = {textFile(QStringLiteral("TXS124050301.txt"), "H||S1\r\n"),
                                data + QStringLiteral("/TXS224050301.txt"),
                                textFile(QStringLiteral("TXS324050301.txt"), "H||S3\r\n")};
     EXPECT_TRUE(MoveFile(files, QStringLiteral("SA")));
-    // The missing file is left out of the call: "a -tzip -bso0 -bsp0 ARCHIVE F1 F3".
-    EXPECT_EQ(readBytes(folder.file(QStringLiteral("calls"))), QByteArray("7\n"));
-    EXPECT_EQ(archiveEntries(data + QStringLiteral("/SA/240501050003.zip")),
-              QStringList({QStringLiteral("TXS124050301.txt"), QStringLiteral("TXS324050301.txt")}));
+    // The missing file is left out of the call: "a -tzip -bso0 -bsp0 ARCHIVE F1 F3"; then
+    // the archive is tested and listed.
+    EXPECT_EQ(readBytes(folder.file(QStringLiteral("calls"))), QByteArray("a 7\nt 5\nl 5\n"));
+    EXPECT_EQ(
+        archiveEntries(data + QStringLiteral("/SA/240501050003.zip")),
+        QStringList({QStringLiteral("TXS124050301.txt"), QStringLiteral("TXS324050301.txt")}));
     for (const QString& file : files)
         EXPECT_FALSE(QFile::exists(file));
 }
@@ -115,8 +118,8 @@ TEST_F(PackingTest, ZipToolIsCheckedBeforeUse) {
         } else {
             EXPECT_EQ(log.messages(QStringLiteral("系統")),
                       QStringList({QString::fromUtf8(c.said) + tool}));
-            EXPECT_EQ(fromCp950(readBytes(globals().ErrFile)).count(QStringLiteral("(zipToolReady)")),
-                      1);
+            EXPECT_EQ(
+                fromCp950(readBytes(globals().ErrFile)).count(QStringLiteral("(zipToolReady)")), 1);
         }
     }
 }
@@ -147,6 +150,67 @@ TEST_F(PackingTest, FailedArchiveStepKeepsTheFile) {
     EXPECT_FALSE(MoveFile({a}, QStringLiteral("SA")));
     EXPECT_TRUE(QFile::exists(a));
     EXPECT_TRUE(fromCp950(readBytes(globals().ErrFile)).contains(QStringLiteral("(mdb2Zip)")));
+}
+
+TEST_F(PackingTest, ASpoiledArchiveIsAFailedPackThatKeepsWhatWasPackedBefore) {
+    // The tool misbehaves only when it adds ("a -tzip -bso0 -bsp0 ARCHIVE ..."): its test
+    // and listing are the real ones.
+    const struct {
+        const char* name;
+        const char* onAdd;
+    } cases[] = {
+        {"empty archive, exit 0", ": > \"$5\"; exit 0"},
+        {"archive cut in half, exit 0",
+         "\"$REAL\" \"$@\" || exit; truncate -s $(( $(stat -c %s \"$5\") / 2 )) \"$5\"; exit 0"},
+        {"adds nothing, exit 0", "exit 0"},
+        {"never returns", "exec sleep 600"},
+    };
+    WriteIni(globals().IniFile, QStringLiteral("Param"), QStringLiteral("ZipTimeout"),
+             QStringLiteral("2"));
+    const QString sa = data + QStringLiteral("/SA/240501050003.zip");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(data).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(data));
+        ASSERT_TRUE(linkZipTool(folder.path()));
+        const QByteArray first = "H||S1||first\r\n";
+        ASSERT_TRUE(
+            MoveFile({textFile(QStringLiteral("TXS124050301.txt"), first)}, QStringLiteral("SA")));
+
+        writeZipToolScript(folder.path(), QStringLiteral("[ \"$1\" = a ] && { %1; }\n"
+                                                         "exec \"$REAL\" \"$@\"\n")
+                                              .arg(QString::fromUtf8(c.onAdd)));
+        const QString second = textFile(QStringLiteral("TXS224050301.txt"), "H||S2\r\n");
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_FALSE(MoveFile({second}, QStringLiteral("SA")));
+        EXPECT_LT(clock.elapsed(), 10000);
+        EXPECT_TRUE(QFile::exists(second));
+        // The run's archive is as the first pack left it; the spoiled one is out of the way
+        // of the upload ("*.zip").
+        EXPECT_EQ(archiveEntries(sa), QStringList({QStringLiteral("TXS124050301.txt")}));
+        EXPECT_EQ(archivedBytes(sa, QStringLiteral("TXS124050301.txt")), first);
+        EXPECT_EQ(QDir(data + QStringLiteral("/SA")).entryList({QStringLiteral("*.zip")}),
+                  QStringList({QStringLiteral("240501050003.zip")}));
+        EXPECT_TRUE(QFile::exists(sa + QStringLiteral(".bad")));
+        EXPECT_TRUE(fromCp950(readBytes(globals().ErrFile)).contains(QStringLiteral("(mdb2Zip)")));
+
+        ASSERT_TRUE(linkZipTool(folder.path()));
+        EXPECT_TRUE(MoveFile({second}, QStringLiteral("SA")));
+        EXPECT_EQ(archiveEntries(sa), QStringList({QStringLiteral("TXS124050301.txt"),
+                                                   QStringLiteral("TXS224050301.txt")}));
+        EXPECT_FALSE(QFile::exists(second));
+    }
+}
+
+TEST_F(PackingTest, TheFirstPackOfARunIsCheckedToo) {
+    writeZipToolScript(folder.path(), QStringLiteral("[ \"$1\" = a ] && { : > \"$5\"; exit 0; }\n"
+                                                     "exec \"$REAL\" \"$@\"\n"));
+    const QString a = textFile(QStringLiteral("TXS124050301.txt"), "H\r\n");
+    EXPECT_FALSE(MoveFile({a}, QStringLiteral("SA")));
+    EXPECT_TRUE(QFile::exists(a));
+    EXPECT_EQ(QDir(data + QStringLiteral("/SA")).entryList(QDir::Files),
+              QStringList({QStringLiteral("240501050003.zip.bad")}));
 }
 
 } // namespace

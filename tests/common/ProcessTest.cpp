@@ -1,6 +1,6 @@
+#include "common/Process.h"
 #include "TestSupport.h"
 #include "common/Paths.h"
-#include "common/Process.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -24,7 +24,9 @@ TEST(RunAndWait, MissingProgramIsNegativeAtOnce) {
 }
 
 TEST(RunAndWait, ReturnsTheExitCode) {
-    EXPECT_EQ(RunAndWait(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("sleep 0.3; exit 3")}), 3);
+    EXPECT_EQ(RunAndWait(QStringLiteral("/bin/sh"),
+                         {QStringLiteral("-c"), QStringLiteral("sleep 0.3; exit 3")}),
+              3);
     EXPECT_EQ(RunAndWait(QStringLiteral("/bin/true"), {}, 99), 0);
 }
 
@@ -44,7 +46,9 @@ TEST(RunAndWait, AProgramThatEndsAtOnceNeverHoldsTheWait) {
         }
     });
     for (int i = 0; i < 60; ++i) {
-        EXPECT_EQ(RunAndWait(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("exit 4")}), 4);
+        EXPECT_EQ(
+            RunAndWait(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("exit 4")}),
+            4);
         EXPECT_EQ(RunAndWait(QStringLiteral("/bin/sleep"), {QStringLiteral("0.09")}), 0);
     }
     finished = true;
@@ -52,7 +56,31 @@ TEST(RunAndWait, AProgramThatEndsAtOnceNeverHoldsTheWait) {
 }
 
 TEST(RunAndWait, AKilledProgramIsNegative) {
-    EXPECT_LT(RunAndWait(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("kill -KILL $$")}), 0);
+    EXPECT_LT(RunAndWait(QStringLiteral("/bin/sh"),
+                         {QStringLiteral("-c"), QStringLiteral("kill -KILL $$")}),
+              0);
+}
+
+TEST(RunAndWait, AProgramPastItsTimeIsKilled) {
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(RunAndWait(QStringLiteral("/bin/sleep"), {QStringLiteral("30")}, 6, 1), kRunTimedOut);
+    EXPECT_LT(clock.elapsed(), 5000);
+    // Within its time a program ends as usual.
+    EXPECT_EQ(RunAndWait(QStringLiteral("/bin/sh"),
+                         {QStringLiteral("-c"), QStringLiteral("exit 4")}, 6, 5),
+              4);
+}
+
+TEST(RunAndWait, CollectsTheStandardOutputWhenAsked) {
+    QByteArray output;
+    // More than a pipe holds: the output is read while the program runs.
+    EXPECT_EQ(
+        RunAndWait(QStringLiteral("/bin/sh"),
+                   {QStringLiteral("-c"), QStringLiteral("head -c 200000 /dev/zero; echo x >&2")},
+                   6, 10, &output),
+        0);
+    EXPECT_EQ(output, QByteArray(200000, '\0'));
 }
 
 TEST(RunAndWait, ShellCharactersInPathsStayPlainText) {

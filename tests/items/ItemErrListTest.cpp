@@ -11,7 +11,11 @@
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QThread>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -101,6 +105,8 @@ TEST_F(ItemErrTest, LoadTakesNameAndCodeOfEveryLine) {
         {"comma in a name", "x\r\n排骨,飯,\r\n", {{"排骨", "飯"}}, false},
         {"empty lines skipped", "x\r\n\r\nA,1\r\n\r\nB,\r\n", {{"A", "1"}, {"B", ""}}, false},
         {"lone LF lines", "x\nA,1\nB,2", {{"A", "1"}, {"B", "2"}}, false},
+        {"lone CR lines", "x\rA,1\rB,2\r", {{"A", "1"}, {"B", "2"}}, false},
+        {"mixed line ends", "x\r\nA,1\rB,2\nC,3", {{"A", "1"}, {"B", "2"}, {"C", "3"}}, false},
         {"empty file fails", "", {}, true},
         {"line without comma skipped", "x\r\nA,1\r\nB\r\nC,3\r\n", {{"A", "1"}, {"C", "3"}}, false},
     };
@@ -141,12 +147,19 @@ TEST_F(ItemErrTest, UnreadableLinesAreSkippedAndTheOriginalIsKeptAtTheFirstSave)
          toCp950(QStringLiteral("品名,代碼\r\n雞腿飯,A1\r\n排骨飯A2\r\n滷蛋,A3\r\n")),
          rowsOf({{"雞腿飯", "A1"}, {"滷蛋", "A3"}}),
          {3}},
-        {"UTF-16 file", "\xFF\xFE" + utf16le(QStringLiteral("品名,代碼\r\n雞腿飯,A1\r\n")), {}, {2}},
-        {"NUL in a name", "h\r\nA" + nul + "B,1\r\nC,2\r\n", rowsOf({{"C", "2"}}), {2}},
-        {"bytes that are no Big5 text", "h\r\n\x81\x30,1\r\nok?,2\r\n", rowsOf({{"ok?", "2"}}),
+        {"UTF-16 file",
+         "\xFF\xFE" + utf16le(QStringLiteral("品名,代碼\r\n雞腿飯,A1\r\n")),
+         {},
          {2}},
-        {"text after a second comma", toCp950(QStringLiteral("h\r\n排骨,飯,A9\r\n")),
-         rowsOf({{"排骨", "飯"}}), {}},
+        {"NUL in a name", "h\r\nA" + nul + "B,1\r\nC,2\r\n", rowsOf({{"C", "2"}}), {2}},
+        {"bytes that are no Big5 text",
+         "h\r\n\x81\x30,1\r\nok?,2\r\n",
+         rowsOf({{"ok?", "2"}}),
+         {2}},
+        {"text after a second comma",
+         toCp950(QStringLiteral("h\r\n排骨,飯,A9\r\n")),
+         rowsOf({{"排骨", "飯"}}),
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -184,6 +197,39 @@ TEST_F(ItemErrTest, AFileReadWholeIsSavedOverWithoutACopy) {
     EXPECT_EQ(QDir(folder.path()).entryList({QStringLiteral("ItemErr.csv.*")}).size(), 0);
     EXPECT_EQ(readBytes(itemErrFile()),
               toCp950(QStringLiteral("品名,代碼\r\n雞腿飯,A1\r\n新品,\r\n")));
+}
+
+// A save killed at any moment leaves the file as it was before or as the save wrote it.
+TEST_F(ItemErrTest, AKillDuringASaveLeavesTheOldOrTheNewFileWhole) {
+    QByteArray before = toCp950(QStringLiteral("品名,代碼\r\n"));
+    QList<ItemErrRow> rows;
+    for (int i = 0; i < 20000; ++i) {
+        before += toCp950(QStringLiteral("品%1,A%1\r\n").arg(i));
+        rows.append({QStringLiteral("品%1").arg(i), QStringLiteral("B%1").arg(i)});
+    }
+    ItemErrList::instance().setRows(rows);
+    QByteArray after = toCp950(QStringLiteral("品名,代碼\r\n"));
+    for (const ItemErrRow& row : rows)
+        after += toCp950(row.name + u',' + row.code + QStringLiteral("\r\n"));
+    int killedInside = 0;
+    for (int round = 0; round < 30; ++round) {
+        writeBytes(itemErrFile(), before);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (;;)
+                SaveItemErr();
+        }
+        QThread::usleep(1000 + round * 1500);
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        const QByteArray left = readBytes(itemErrFile());
+        EXPECT_TRUE(left == before || left == after) << "round " << round << ": " << left.size();
+        if (left == before)
+            ++killedInside;
+    }
+    // Some kills landed before the first save was in place, inside it.
+    EXPECT_GT(killedInside, 0);
 }
 
 TEST_F(ItemErrTest, TwoHundredThousandLinesLoadInAFewSeconds) {
