@@ -5,6 +5,7 @@
 #include "app/InvoiceJob.h"
 #include "app/OperatorJobs.h"
 #include "app/Startup.h"
+#include "app/StatusJob.h"
 #include "common/Globals.h"
 #include "common/Ini.h"
 #include "common/LastCheckTime.h"
@@ -59,6 +60,7 @@ const QList<JobEntry>& jobs() {
         {QStringLiteral("--invoices"), [] { return std::make_unique<InvoiceJob>(); }},
         {QStringLiteral("--reexport"), [] { return std::make_unique<ReExportJob>(); }},
         {QStringLiteral("--import-item-codes"), [] { return std::make_unique<ImportItemCodesJob>(); }},
+        {QStringLiteral("--status"), [] { return std::make_unique<StatusJob>(); }},
     };
     return table;
 }
@@ -85,6 +87,13 @@ QString helpText() {
         "  --import-item-codes FILE\n"
         "            start the service and give the menu items the ERP codes of FILE, a list\n"
         "            in the layout of ItemErr.csv (header line, then name,code per line)\n"
+        "  --status [--json]\n"
+        "            without starting the service, and beside a running one: the store days\n"
+        "            not exported, the SA archives not sent, the last cycle and upload and\n"
+        "            the number of items without code; with --json one JSON object (keys\n"
+        "            waitingDays, waitingArchives, lastCycle, lastUpload, itemsWithoutCode).\n"
+        "            Exit status 0 when nothing waits, 3 when something does, 1 when the\n"
+        "            database cannot be reached\n"
         "  --stats   at the end, print the number of SQL statements run\n"
         "  --help    show this text\n"
         "\n"
@@ -144,6 +153,11 @@ int runHeadless(QCoreApplication& app) {
         return 2;
     }
     const QString folder = programFolder();
+    if (job->readsOnly()) {
+        InitGlobal(executableName() + QStringLiteral(".INI"), folder);
+        loadServiceSettings();
+        return job->report();
+    }
     QLockFile lock(singleCopyLockPath(folder));
     lock.setStaleLockTime(0);
     if (!lock.tryLock(0)) {

@@ -15,4 +15,8 @@ class HeadlessJob {
     // The arguments after the job's option; false when one is missing or malformed.
     virtual bool parse(const QStringList& args) = 0;
     virtual void run(Service& service) = 0;
+    // A job that only reads runs instead without the single-copy lock and without the
+    // service, and gives the exit status itself.
+    virtual bool readsOnly() const { return false; }
+    virtual int report() { return 0; }
 };

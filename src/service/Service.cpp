@@ -10,6 +10,7 @@
 #include "common/Paths.h"
 #include "common/Process.h"
 #include "common/RunOutcome.h"
+#include "common/RunRecord.h"
 #include "common/ServiceSettings.h"
 #include "common/WarningBox.h"
 #include "db/Database.h"
@@ -230,6 +231,8 @@ void Service::Timer1_Timer() {
 bool Service::runUpload() {
     // The upload lets events run between files; a tick then must not start work of its own.
     FlagGuard inTick(m_inTick);
+    const int failuresBefore = runFailures();
+    const QDateTime start = localNow();
     const bool ran = trapFailure(QStringLiteral("Timer1_Timer"), Record::Log, [&] {
         const QString dataFolder = liveSettings().OrderDir;
         const QString source = joinPath(dataFolder, QStringLiteral("SA"));
@@ -240,6 +243,7 @@ bool Service::runUpload() {
     });
     if (!ran)
         noteRunFailure(); // nothing was sent
+    recordRun(QStringLiteral("upload"), {start, localNow(), runFailures() - failuresBefore});
     return ran;
 }
 
@@ -251,6 +255,7 @@ void Service::runWithoutTicks(const std::function<void()>& job) {
 void Service::ServiceWorking() {
     // The closing line counts what this cycle left undone, not earlier runs of the process.
     const int failuresBefore = runFailures();
+    const QDateTime start = localNow();
     m_busy = true;
     setTimer1(false, 0);
     QString beginDate;
@@ -298,6 +303,7 @@ void Service::ServiceWorking() {
         WriteFGLog(QStringLiteral("系統"), message);
         WriteLog(message);
     });
+    recordRun(QStringLiteral("cycle"), {start, localNow(), runFailures() - failuresBefore});
     setTimer1(true, 1000);
     m_busy = false;
 }

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "app/HeadlessJob.h"
+
+// --status [--json]: the morning report of what still waits, for people or, with --json,
+// for a monitoring system. It only reads, so it runs beside a running window or service.
+class StatusJob : public HeadlessJob {
+  public:
+    bool parse(const QStringList& args) override;
+    void run(Service&) override {}
+    bool readsOnly() const override { return true; }
+    int report() override;
+
+  private:
+    bool m_json = false;
+};
