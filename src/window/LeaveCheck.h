@@ -13,8 +13,9 @@ class LeaveCheck : public QObject {
     Q_OBJECT
   public:
     // check: true accepts the text (the focus may leave); it marks the field unchanged
-    // itself when it has taken the text.
-    LeaveCheck(QLineEdit* field, std::function<bool()> check);
+    // itself when it has taken the text. restore: Esc in the changed field calls it to put
+    // the value in use back and mark the field unchanged.
+    LeaveCheck(QLineEdit* field, std::function<bool()> check, std::function<void()> restore);
 
     // Runs the check now when the field holds typed text; true when the focus may leave.
     bool run();
@@ -23,7 +24,13 @@ class LeaveCheck : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // A click elsewhere in the window while the field holds refused text: true drops it.
+    bool dropClick(QObject* target);
+
+    QObject* m_clicks;
     QLineEdit* m_field;
     std::function<bool()> m_check;
+    std::function<void()> m_restore;
     bool m_running = false;
+    bool m_refocusing = false;
 };

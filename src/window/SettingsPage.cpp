@@ -1,10 +1,9 @@
 #include "window/SettingsPage.h"
 
-#include "window/CheckTime.h"
-#include "window/LeaveCheck.h"
 #include "common/Failure.h"
 #include "common/Globals.h"
 #include "common/Ini.h"
+#include "common/Logs.h"
 #include "common/OperatorLog.h"
 #include "common/Paths.h"
 #include "common/ServiceSettings.h"
@@ -12,6 +11,8 @@
 #include "dialogs/frmANumKey.h"
 #include "dialogs/frmMsg.h"
 #include "dialogs/frmNumKey.h"
+#include "window/CheckTime.h"
+#include "window/LeaveCheck.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -27,6 +28,8 @@ namespace {
 const QString kSection = QStringLiteral("Param");
 const QString kNoFolder = QStringLiteral("找不到您所設定的資料夾");
 constexpr int kFolderMessageSeconds = 10;
+// A refused text keeps the focus in its field: the status line says the way out.
+const QString kEscapeHint = QStringLiteral(",請修正或按Esc還原");
 
 QString storedParam(const QString& key) {
     return ReadIni(globals().IniFile, kSection, key);
@@ -69,13 +72,16 @@ SettingsPage::SettingsPage(QWidget* parent) : QWidget(parent) {
     backup->addWidget(m_cmdBackupDir);
     backup->addWidget(m_txtDir, 1);
     connect(m_cmdBackupDir, &QPushButton::clicked, this, &SettingsPage::cmdBackupDir_Click);
-    new LeaveCheck(m_txtDir, [this] { return txtDir_Validate(); });
+    new LeaveCheck(
+        m_txtDir, [this] { return txtDir_Validate(); }, [this] { restore(m_txtDir); });
 
     m_cmdDataSource = addButton(QStringLiteral("cmdDataSource"), QStringLiteral("主機名稱"));
     m_txtDataSource =
         addField(QStringLiteral("txtDataSource"), &live.DataSource, m_cmdDataSource->text());
     connect(m_cmdDataSource, &QPushButton::clicked, this, &SettingsPage::cmdDataSource_Click);
-    new LeaveCheck(m_txtDataSource, [this] { return txtDataSource_Validate(); });
+    new LeaveCheck(
+        m_txtDataSource, [this] { return txtDataSource_Validate(); },
+        [this] { restore(m_txtDataSource); });
     QPushButton* cmdSetFTPRoot =
         addButton(QStringLiteral("cmdSetFTPRoot"), QStringLiteral("FTP根目錄"));
     m_txtFTPRoot = addField(QStringLiteral("txtFTPRoot"), &live.FTPRoot, cmdSetFTPRoot->text());
@@ -161,6 +167,12 @@ void SettingsPage::showSetting(QLineEdit* field, const QString& value) {
     *m_live.value(field) = value;
 }
 
+void SettingsPage::restore(QLineEdit* field) {
+    field->setText(*m_live.value(field));
+    field->setModified(false);
+    DispElaMsg(QString());
+}
+
 void SettingsPage::writeField(QLineEdit* field, const QString& key) {
     field->setModified(false);
     *m_live.value(field) = field->text();
@@ -223,6 +235,8 @@ bool SelectDir(QWidget* window, QLineEdit* field) {
 bool SettingsPage::acceptFolder() {
     const QString folder = m_txtDir->text();
     if (!DirExists(folder)) {
+        WriteLog(kNoFolder + QStringLiteral(":") + folder);
+        DispElaMsg(kNoFolder + kEscapeHint);
         frmMsg::ShowMsg(kNoFolder, kFolderMessageSeconds);
         return false;
     }
@@ -263,7 +277,7 @@ bool SettingsPage::txtDir_Validate() {
 
 bool SettingsPage::txtDataSource_Validate() {
     if (m_txtDataSource->text().trimmed().isEmpty()) {
-        DispElaMsg(QStringLiteral("主機名稱不可以為空值"));
+        DispElaMsg(QStringLiteral("主機名稱不可以為空值") + kEscapeHint);
         return false;
     }
     writeField(m_txtDataSource, QStringLiteral("DataSource"));

@@ -52,6 +52,8 @@ class SettingsPage : public QWidget {
   private:
     QPushButton* addButton(const QString& name, const QString& caption);
     QLineEdit* addField(const QString& name, QString* liveValue, const QString& caption);
+    // Esc in a refused field: the value in use comes back into it.
+    void restore(QLineEdit* field);
     // The field's text becomes live and is written to key; the field counts as unchanged.
     void writeField(QLineEdit* field, const QString& key);
     void setTime(QLineEdit* field, const QString& key, const QString& title);

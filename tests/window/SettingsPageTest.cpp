@@ -1,12 +1,13 @@
-#include "WindowTestSupport.h"
-#include "window/InitParam.h"
 #include "window/SettingsPage.h"
-#include "window/StatusPage.h"
-#include "window/fmKestrun.h"
+#include "WindowTestSupport.h"
+#include "common/Cp950.h"
 #include "common/Globals.h"
 #include "common/Ini.h"
 #include "common/ServiceSettings.h"
 #include "dialogs/ElasticPanel.h"
+#include "window/InitParam.h"
+#include "window/StatusPage.h"
+#include "window/fmKestrun.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -15,9 +16,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -210,7 +213,8 @@ TEST(SettingsPage, AnEmptiedHostKeepsTheFocusAndBlocksOtherButtons) {
     SettingsWindow s("[Param]\r\nDataSource=dbhost\r\nFTPRoot=1.2.3.4\r\n");
     s.retype("txtDataSource", "   ");
     s.retype("txtFTPRoot", "5.6.7.8"); // the click into the other field is refused
-    EXPECT_EQ(s.status(), QStringLiteral("主機名稱不可以為空值"));
+    QTest::qWait(50);
+    EXPECT_EQ(s.status(), QStringLiteral("主機名稱不可以為空值,請修正或按Esc還原"));
     EXPECT_EQ(QApplication::focusWidget(), s.field("txtDataSource"));
     s.click("cmdSetting"); // refused as well: nothing written
     EXPECT_EQ(stored("DataSource"), QStringLiteral("dbhost"));
@@ -219,6 +223,12 @@ TEST(SettingsPage, AnEmptiedHostKeepsTheFocusAndBlocksOtherButtons) {
     QTest::keyClick(s.field("txtDataSource"), Qt::Key_Tab);
     QTest::qWait(50);
     EXPECT_EQ(QApplication::focusWidget(), s.field("txtDataSource"));
+    // Esc brings back the host in use, and the focus may go.
+    QTest::keyClick(s.field("txtDataSource"), Qt::Key_Escape);
+    EXPECT_EQ(s.field("txtDataSource")->text(), QStringLiteral("DBHOST"));
+    QTest::mouseClick(s.field("txtFTPRoot"), Qt::LeftButton);
+    EXPECT_EQ(QApplication::focusWidget(), s.field("txtFTPRoot"));
+    EXPECT_EQ(stored("DataSource"), QStringLiteral("dbhost"));
 
     s.retype("txtDataSource", "newhost");
     EXPECT_EQ(liveSettings().DataSource, QStringLiteral("DBHOST"));
@@ -272,6 +282,57 @@ TEST(SettingsPage, ATypedDataFolderIsWrittenOnlyWhenItExistsAndTheIniCanHoldIt) 
     QTest::keyClick(s.field("txtDir"), Qt::Key_Tab);
     EXPECT_EQ(stored("OrderDir"), existing);
     EXPECT_EQ(liveSettings().OrderDir, existing);
+}
+
+// Every timed message window that opens while the window runs for ms, each closed with a key
+// at once; their texts in order.
+QStringList messagesWithin(int ms) {
+    QStringList texts;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible() || modal->objectName() != QStringLiteral("frmMsg"))
+            return;
+        texts.append(modal->findChild<QTextEdit*>("txtMsg")->toPlainText());
+        QTest::keyClick(modal, Qt::Key_A);
+    });
+    poll.start(20);
+    QTest::qWait(ms);
+    return texts;
+}
+
+TEST(SettingsPage, AMissingDataFolderIsToldOnceAndNamedInTheTextLog) {
+    const struct {
+        const char* how;
+        std::function<void(SettingsWindow&)> leave;
+    } ways[] = {
+        {"click on another field",
+         [](SettingsWindow& s) { QTest::mouseClick(s.field("txtFTPRoot"), Qt::LeftButton); }},
+        {"Tab", [](SettingsWindow& s) { QTest::keyClick(s.field("txtDir"), Qt::Key_Tab); }},
+        {"page change",
+         [](SettingsWindow& s) {
+             QTabBar* bar = s.w.tabPage()->tabBar();
+             QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(0).center());
+         }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.how);
+        SettingsWindow s;
+        const QString missing = s.folder.file("missing");
+        s.retype("txtDir", missing);
+        QTimer::singleShot(0, [&] { way.leave(s); });
+        EXPECT_EQ(messagesWithin(1500), QStringList({QStringLiteral("找不到您所設定的資料夾")}));
+        EXPECT_EQ(s.w.focusWidget(), s.field("txtDir"));
+        EXPECT_EQ(s.status(), QStringLiteral("找不到您所設定的資料夾,請修正或按Esc還原"));
+        EXPECT_TRUE(fromCp950(readBytes(globals().LogFile))
+                        .contains(QStringLiteral("找不到您所設定的資料夾:") + missing));
+        // Esc brings back the folder in use; then the page may change.
+        QTest::keyClick(s.field("txtDir"), Qt::Key_Escape);
+        EXPECT_EQ(s.field("txtDir")->text(), liveSettings().OrderDir);
+        QTabBar* bar = s.w.tabPage()->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(0).center());
+        EXPECT_EQ(s.w.tabPage()->currentIndex(), 0);
+    }
 }
 
 TEST(SettingsPage, FolderButtonWritesTheChosenFolderAndMakesItsLogFolder) {
