@@ -9,6 +9,7 @@
 #include "common/Process.h"
 #include "common/ZipCheck.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -22,12 +23,19 @@ QString& currentBatch() {
     return name;
 }
 
+// The tool of the program folder; an install whose program folder is elsewhere
+// (KESTRUN_HOME) uses the one beside the executable, as in /usr/bin.
 QString zipTool() {
 #ifdef Q_OS_WIN
-    return joinPath(programFolder(), QStringLiteral("7za.exe"));
+    const QString name = QStringLiteral("7za.exe");
 #else
-    return joinPath(programFolder(), QStringLiteral("7za"));
+    const QString name = QStringLiteral("7za");
 #endif
+    const QString inProgramFolder = joinPath(programFolder(), name);
+    const QString besideExecutable = joinPath(QCoreApplication::applicationDirPath(), name);
+    if (!QFileInfo::exists(inProgramFolder) && QFileInfo::exists(besideExecutable))
+        return besideExecutable;
+    return inProgramFolder;
 }
 
 // Normal window without focus, as the tool's console needs no attention.

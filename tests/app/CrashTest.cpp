@@ -131,7 +131,9 @@ class CrashTest : public ::testing::Test {
         writeZipToolScript(folder.path(), body);
     }
 
-    ProgramRun cycle() { return runProgram(folder.path(), {QStringLiteral("--cycle")}); }
+    ProgramRun cycle(const QString& program = qEnvironmentVariable("KESTRUN_EXE")) {
+        return runProgram(folder.path(), {QStringLiteral("--cycle")}, program);
+    }
     int toolCalls() const { return readBytes(callCounter()).trimmed().toInt(); }
 
     Archived archived() const {
@@ -301,11 +303,16 @@ TEST_F(CrashTest, AZipToolThatFailsExportsNothingUntilItWorksAgain) {
         SCOPED_TRACE(c.name);
         resetChain();
         useTool(c.tool);
-        if (!c.toolThere)
+        // Neither in the program folder nor beside the executable.
+        QString program = qEnvironmentVariable("KESTRUN_EXE");
+        if (!c.toolThere) {
             QFile::remove(folder.file(QStringLiteral("7za")));
+            program = programWithoutZipTool(folder.path());
+            ASSERT_FALSE(program.isEmpty());
+        }
         QFile::remove(globals().ErrFile);
 
-        const ProgramRun failed = cycle();
+        const ProgramRun failed = cycle(program);
         EXPECT_EQ(failed.exitCode, 3) << failed.err.toStdString();
         EXPECT_TRUE(psqlRows(kCntr, QStringLiteral("select storeid from erplog "
                                                    "where remark = 'OK'"))

@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -95,6 +96,21 @@ TEST_F(HeadlessCycle, UploadSendsTheWaitingArchivesAndMovesThem) {
     EXPECT_EQ(readBytes(ftpUploadFolder() + QStringLiteral("/") + name),
               QByteArray("PK archive bytes"));
     QFile::remove(ftpUploadFolder() + QStringLiteral("/") + name);
+}
+
+// An installed program (/usr/bin/kestrun) keeps its program folder elsewhere (KESTRUN_HOME)
+// and uses the zip tool installed beside it, as the build places one beside the executable.
+TEST_F(HeadlessCycle, PacksWithTheZipToolBesideTheExecutableWhenTheProgramFolderHasNone) {
+    ASSERT_TRUE(QFile::remove(folder.file(QStringLiteral("7za"))));
+    ASSERT_TRUE(QFileInfo::exists(QFileInfo(qEnvironmentVariable("KESTRUN_EXE")).absolutePath() +
+                                  QStringLiteral("/7za")));
+
+    const ProgramRun run = runProgram(folder.path(), {QStringLiteral("--cycle")});
+
+    ASSERT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
+    const QStringList archives = QDir(data + QStringLiteral("/KF")).entryList(QDir::Files);
+    ASSERT_EQ(archives.size(), 1);
+    EXPECT_EQ(archiveEntries(data + QStringLiteral("/KF/") + archives.first()).size(), 2);
 }
 
 // FTPTLS=Y sends only to a server that proves itself with a certificate the trusted

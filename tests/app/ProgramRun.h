@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -14,7 +16,8 @@ struct ProgramRun {
     QString err;
 };
 
-inline ProgramRun runProgram(const QString& home, const QStringList& args) {
+inline ProgramRun runProgram(const QString& home, const QStringList& args,
+                             const QString& program = qEnvironmentVariable("KESTRUN_EXE")) {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("KESTRUN_HOME"), home);
@@ -22,7 +25,7 @@ inline ProgramRun runProgram(const QString& home, const QStringList& args) {
     env.remove(QStringLiteral("DISPLAY"));
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
     p.setProcessEnvironment(env);
-    p.start(qEnvironmentVariable("KESTRUN_EXE"), args);
+    p.start(program, args);
     ProgramRun run;
     if (!p.waitForFinished(120000)) {
         p.kill();
@@ -33,4 +36,13 @@ inline ProgramRun runProgram(const QString& home, const QStringList& args) {
     run.out = QString::fromUtf8(p.readAllStandardOutput());
     run.err = QString::fromUtf8(p.readAllStandardError());
     return run;
+}
+
+// A copy of the program in folder/bin, where no zip tool lies beside it (the build puts one
+// beside the original); empty when the copy failed.
+inline QString programWithoutZipTool(const QString& folder) {
+    const QString copy = folder + QStringLiteral("/bin/kestrun");
+    QDir().mkpath(folder + QStringLiteral("/bin"));
+    QFile::remove(copy);
+    return QFile::copy(qEnvironmentVariable("KESTRUN_EXE"), copy) ? copy : QString();
 }
