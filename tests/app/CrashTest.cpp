@@ -1,6 +1,6 @@
+#include "ProgramRun.h"
 #include "PgTestServer.h"
 #include "ProgramHome.h"
-#include "ProgramRun.h"
 #include "TestSupport.h"
 #include "common/Cp950.h"
 #include "common/Globals.h"
@@ -138,7 +138,8 @@ class CrashTest : public ::testing::Test {
 
     Archived archived() const {
         Archived found;
-        QDirIterator it(data, {QStringLiteral("*.zip")}, QDir::Files, QDirIterator::Subdirectories);
+        QDirIterator it(data, {QStringLiteral("*.zip")}, QDir::Files,
+                        QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString archive = it.next();
             const QString type = QFileInfo(archive).dir().dirName();
@@ -169,8 +170,8 @@ class CrashTest : public ::testing::Test {
     }
 
     static QSet<QString> ordersMarkedSent() {
-        const QString rows =
-            psqlRows(kCntr, QStringLiteral("select orderno from po_h where sendtime is not null"));
+        const QString rows = psqlRows(
+            kCntr, QStringLiteral("select orderno from po_h where sendtime is not null"));
         const QStringList list = rows.split(u'\n', Qt::SkipEmptyParts);
         return QSet<QString>(list.cbegin(), list.cend());
     }
@@ -192,13 +193,12 @@ class CrashTest : public ::testing::Test {
     // export, byte for byte, in an archive, and every order marked sent is in an order
     // archive.
     void expectRecordedWorkPacked(const Archived& files) const {
-        const QStringList okDays =
-            psqlRows(kCntr,
-                     QStringLiteral("select coalesce(x.dscp, s.compno) || to_char(e.opdate, "
-                                    "'YYMMDD') from erplog e join store s on s.storeid = e.storeid "
-                                    "left join xxcode x on x.codetype = 'StoreNo' and x.code = "
-                                    "e.storeid where e.remark = 'OK'"))
-                .split(u'\n', Qt::SkipEmptyParts);
+        const QStringList okDays = psqlRows(
+            kCntr, QStringLiteral("select coalesce(x.dscp, s.compno) || to_char(e.opdate, "
+                                  "'YYMMDD') from erplog e join store s on s.storeid = e.storeid "
+                                  "left join xxcode x on x.codetype = 'StoreNo' and x.code = "
+                                  "e.storeid where e.remark = 'OK'"))
+                                       .split(u'\n', Qt::SkipEmptyParts);
         for (const QString& day : okDays) {
             for (const auto& f : kDayFiles) {
                 const QString key = QLatin1String(f.type) + u'/' + QLatin1String(f.prefix) + day +
@@ -327,10 +327,9 @@ TEST_F(CrashTest, AZipToolThatFailsExportsNothingUntilItWorksAgain) {
             // Each store day tried and failed; its files wait to be written again.
             EXPECT_EQ(storeDaysNot(QStringLiteral("轉檔錯誤")), QStringList());
         } else {
-            EXPECT_EQ(failed.out.count(QStringLiteral("\t系統\t") + said), 1)
-                << failed.out.toStdString();
-            EXPECT_EQ(
-                fromCp950(readBytes(globals().ErrFile)).count(QStringLiteral("(zipToolReady)")), 1);
+            EXPECT_EQ(failed.out.count(QStringLiteral("\t系統\t") + said), 1) << failed.out.toStdString();
+            EXPECT_EQ(fromCp950(readBytes(globals().ErrFile)).count(QStringLiteral("(zipToolReady)")),
+                      1);
             EXPECT_EQ(textFilesLeft(), QStringList());
             EXPECT_EQ(psqlRows(kCntr, QStringLiteral("select count(*) from erplog "
                                                      "where storeid <> '總部測試' "

@@ -304,8 +304,9 @@ TEST_F(FtpSendData, TlsSessionDeliversOnlyToAServerItCanTrustAndNeverInClearText
             EXPECT_FALSE(QFile::exists(arrived));
             EXPECT_TRUE(textLogEndsWith({c.message}));
             // Where TLS was asked for, no password went out before the server was trusted.
-            if (c.options.tls)
+            if (c.options.tls) {
                 EXPECT_EQ(commandCount(c.state, "PASS"), logins);
+            }
         }
     }
 }
