@@ -61,8 +61,7 @@ const QList<JobEntry>& jobs() {
         {QStringLiteral("--upload"), [] { return std::make_unique<UploadJob>(); }},
         {QStringLiteral("--invoices"), [] { return std::make_unique<InvoiceJob>(); }},
         {QStringLiteral("--reexport"), [] { return std::make_unique<ReExportJob>(); }},
-        {QStringLiteral("--import-item-codes"),
-         [] { return std::make_unique<ImportItemCodesJob>(); }},
+        {QStringLiteral("--import-item-codes"), [] { return std::make_unique<ImportItemCodesJob>(); }},
     };
     return table;
 }

@@ -13,11 +13,11 @@ namespace {
 
 // Says which argument is wrong; the run then shows the usage text and ends with status 2.
 bool usageError(const QString& job, const QString& reason) {
-    std::fputs(
-        (QStringLiteral("kestrun ") + job + QStringLiteral(": ") + reason + QStringLiteral("\n"))
-            .toUtf8()
-            .constData(),
-        stderr);
+    std::fputs((QStringLiteral("kestrun ") + job + QStringLiteral(": ") + reason +
+                QStringLiteral("\n"))
+                   .toUtf8()
+                   .constData(),
+               stderr);
     return false;
 }
 

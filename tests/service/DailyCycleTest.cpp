@@ -4,9 +4,9 @@
 #include "TestClock.h"
 #include "common/Ini.h"
 #include "common/LastCheckTime.h"
-#include "common/Packing.h"
 #include "common/Paths.h"
 #include "common/RunOutcome.h"
+#include "common/Packing.h"
 #include "service/Service.h"
 
 namespace {

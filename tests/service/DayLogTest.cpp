@@ -1,8 +1,8 @@
-#include "service/DayLog.h"
 #include "ProgramHome.h"
 #include "TestSupport.h"
 #include "common/Paths.h"
 #include "common/ServiceSettings.h"
+#include "service/DayLog.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
@@ -15,8 +15,7 @@ TEST(DayLog, FileOfTheStoreAndDay) {
     const QString data = folder.file(QStringLiteral("data"));
     liveSettings().OrderDir = data;
     const QDate day(2024, 1, 5);
-    const QString dayFolder =
-        joinPath(joinPath(data, QStringLiteral("LOG")), QStringLiteral("20240105"));
+    const QString dayFolder = joinPath(joinPath(data, QStringLiteral("LOG")), QStringLiteral("20240105"));
     const QString programDay = joinPath(folder.path(), QStringLiteral("20240105"));
 
     // Without a LOG folder in the data folder: the program folder's day folder.

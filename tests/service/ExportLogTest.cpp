@@ -5,7 +5,9 @@ namespace {
 
 class ExportLogTest : public PgProgramFolder {
   protected:
-    void prepare() override { ASSERT_TRUE(ConnectServer(QStringLiteral("CNTR"), headOffice())); }
+    void prepare() override {
+        ASSERT_TRUE(ConnectServer(QStringLiteral("CNTR"), headOffice()));
+    }
 };
 
 TEST_F(ExportLogTest, CreatesTheTableOnceAndAddsRowsWithTheirKeys) {

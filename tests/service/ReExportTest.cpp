@@ -1,9 +1,9 @@
-#include "service/ReExport.h"
 #include "ArchiveReader.h"
 #include "PgProgramFolder.h"
 #include "TestClock.h"
 #include "common/Paths.h"
 #include "common/RunOutcome.h"
+#include "service/ReExport.h"
 #include "service/Service.h"
 
 #include <QDir>
@@ -79,7 +79,8 @@ class ReExportTest : public PgProgramFolder {
     }
     QByteArray packedBytes(const QString& batch, const QString& typeAndName) const {
         const QString type = typeAndName.section(u'/', 0, 0);
-        return archivedBytes(joinPath(joinPath(data, type), batch), typeAndName.section(u'/', 1));
+        return archivedBytes(joinPath(joinPath(data, type), batch),
+                             typeAndName.section(u'/', 1));
     }
 
     Service service;
@@ -111,8 +112,7 @@ TEST_F(ReExportTest, AllStoresExportTheDayAgainIntoArchivesOfTheirOwnWithTheNigh
     EXPECT_TRUE(textLog().contains(QStringLiteral("update ERPLog set  Remark = '' ") + where +
                                    QStringLiteral("\r\n")));
     EXPECT_TRUE(textLog().contains(QStringLiteral("select distinct opdate , storeid from ERPLog ") +
-                                   where +
-                                   QStringLiteral(" and Remark <> 'OK'  order by opdate ")));
+                                   where + QStringLiteral(" and Remark <> 'OK'  order by opdate ")));
     QStringList exported = log.messages(QStringLiteral("資料轉出"));
     exported.sort();
     EXPECT_EQ(exported, QStringList({QStringLiteral("已轉出S01-2024/05/01 的資料"),
@@ -127,8 +127,8 @@ TEST_F(ReExportTest, OneStoreLeavesTheOthersAlone) {
                                      QStringLiteral("S01|2024/05/02|OK|1"),
                                      QStringLiteral("S02|2024/05/01|OK|2")}));
     EXPECT_EQ(packed(kLaterBatch), QStringList({QStringLiteral("KF/POKFdb0224050101.txt")}));
-    EXPECT_TRUE(textLog().contains(QStringLiteral("update ERPLog set  Remark = ''  where opdate = "
-                                                  "'2024/05/01 00:00:00' and storeid = 'S02'")));
+    EXPECT_TRUE(textLog().contains(QStringLiteral(
+        "update ERPLog set  Remark = ''  where opdate = '2024/05/01 00:00:00' and storeid = 'S02'")));
     EXPECT_EQ(log.status, QStringList({kDone}));
 }
 
@@ -190,8 +190,7 @@ TEST_F(ReExportTest, AFailureEndsTheRunWithoutTheCompletionMessage) {
     headOffice().close();
     EXPECT_FALSE(reExport(QString()));
     EXPECT_TRUE(log.status.isEmpty());
-    EXPECT_TRUE(
-        fromCp950(readBytes(globals().ErrFile)).contains(QStringLiteral("cmdExportData_Click")));
+    EXPECT_TRUE(fromCp950(readBytes(globals().ErrFile)).contains(QStringLiteral("cmdExportData_Click")));
 }
 
 } // namespace
