@@ -15,6 +15,22 @@ namespace {
 // stop signal ends the process with status 0 and leaves the program folder to the next run.
 class ServiceMode : public PgProgramFolder {
   protected:
+    void start(QProcess& p) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("KESTRUN_HOME"), folder.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), folder.path() + QStringLiteral("/settings"));
+        env.remove(QStringLiteral("DISPLAY"));
+        p.setProcessEnvironment(env);
+        p.start(qEnvironmentVariable("KESTRUN_EXE"), {QStringLiteral("--service")});
+        ASSERT_TRUE(p.waitForStarted());
+    }
+    void stop(QProcess& p) {
+        ::kill(static_cast<pid_t>(p.processId()), SIGTERM);
+        ASSERT_TRUE(p.waitForFinished(10000));
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 0);
+        out += QString::fromUtf8(p.readAllStandardOutput());
+    }
     void prepare() override {
         recreateDatabase(QStringLiteral("db01"));
         WriteIni(globals().IniFile, QStringLiteral("Param"), QStringLiteral("OrderDir"), data);
@@ -47,13 +63,7 @@ TEST_F(ServiceMode, RunsTheCycleByTheClockAndEndsOnSigterm) {
     WriteIni(globals().IniFile, QStringLiteral("Param"), QStringLiteral("SendTime"),
              QStringLiteral("0000"));
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("KESTRUN_HOME"), folder.path());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), folder.path() + QStringLiteral("/settings"));
-    env.remove(QStringLiteral("DISPLAY"));
-    p.setProcessEnvironment(env);
-    p.start(qEnvironmentVariable("KESTRUN_EXE"), {QStringLiteral("--service")});
-    ASSERT_TRUE(p.waitForStarted());
+    start(p);
 
     waitFor(p, QStringLiteral("服務已啟動"), 60);
     ASSERT_TRUE(out.contains(QStringLiteral("START\t服務已啟動...("))) << out.toStdString();
@@ -66,15 +76,29 @@ TEST_F(ServiceMode, RunsTheCycleByTheClockAndEndsOnSigterm) {
     EXPECT_EQ(cntrRows(QStringLiteral("select remark from erplog")),
               QStringList({QStringLiteral("OK")}));
 
-    ::kill(static_cast<pid_t>(p.processId()), SIGTERM);
-    ASSERT_TRUE(p.waitForFinished(10000));
-    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(p.exitCode(), 0);
-    out += QString::fromUtf8(p.readAllStandardOutput());
+    stop(p);
     EXPECT_TRUE(out.contains(QStringLiteral("\tShutDown\t*** Server ShutDown ***")));
 
     const ProgramRun cycle = runProgram(folder.path(), {QStringLiteral("--cycle")});
     EXPECT_EQ(cycle.exitCode, 0) << cycle.err.toStdString();
+}
+
+// Started while the database does not answer (a power cut after which the server comes up
+// later): the service says why and starts by itself once it answers.
+TEST_F(ServiceMode, StartedWithTheDatabaseDownItStartsOnceItAnswers) {
+    WriteIni(globals().IniFile, QStringLiteral("Param"), QStringLiteral("DBPort"),
+             QStringLiteral("1"));
+    QProcess p;
+    start(p);
+    waitFor(p, QStringLiteral("服務啟動失敗"), 60);
+    ASSERT_TRUE(out.contains(QStringLiteral("\t系統\t服務啟動失敗:127.0.0.1:1 ")))
+        << out.toStdString();
+    EXPECT_FALSE(out.contains(QStringLiteral("服務已啟動")));
+    WriteIni(globals().IniFile, QStringLiteral("Param"), QStringLiteral("DBPort"),
+             QString::number(pgPort()));
+    waitFor(p, QStringLiteral("服務已啟動"), 100);
+    EXPECT_TRUE(out.contains(QStringLiteral("START\t服務已啟動...("))) << out.toStdString();
+    stop(p);
 }
 
 } // namespace
