@@ -4,6 +4,7 @@
 #include "app/HeadlessLog.h"
 #include "app/InvoiceJob.h"
 #include "app/OperatorJobs.h"
+#include "app/ServiceMode.h"
 #include "app/StallMeter.h"
 #include "app/Startup.h"
 #include "app/StatusJob.h"
@@ -18,6 +19,7 @@
 #include "db/Connection.h"
 #include "items/ItemErrList.h"
 #include "service/Service.h"
+#include "window/ProgramEnd.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -31,6 +33,7 @@ namespace {
 
 const QString kHelp = QStringLiteral("--help");
 const QString kStats = QStringLiteral("--stats");
+const QString kService = QStringLiteral("--service");
 
 void print(FILE* stream, const QString& text) {
     std::fputs(text.toUtf8().constData(), stream);
@@ -73,6 +76,10 @@ QString helpText() {
         "Usage: kestrun JOB [--stats]\n"
         "Without arguments the window opens and the service starts by itself after 30 seconds.\n"
         "\n"
+        "  --service the service without the window, until SIGTERM or SIGINT (exit status 0):\n"
+        "            it starts at once (tried again every minute while the database cannot be\n"
+        "            reached), runs the daily export cycle at DownLoadTime and the upload at\n"
+        "            SendTime, and holds the program folder as the window does\n"
         "  --cycle   start the service and run the daily export cycle once, now: every store\n"
         "            and business date not yet exported, the customer orders and the waiting\n"
         "            menu files\n"
@@ -160,12 +167,13 @@ int runHeadless(QCoreApplication& app) {
         return 0;
     }
     const bool stats = args.removeAll(kStats) > 0;
+    const bool serviceMode = args == QStringList{kService};
     std::unique_ptr<HeadlessJob> job;
     for (const JobEntry& entry : jobs()) {
         if (!args.isEmpty() && args.first() == entry.option)
             job = entry.make();
     }
-    if (!job || !job->parse(args.mid(1))) {
+    if (!serviceMode && (!job || !job->parse(args.mid(1)))) {
         print(stderr, helpText());
         return 2;
     }
@@ -191,6 +199,14 @@ int runHeadless(QCoreApplication& app) {
     OperatorLog::install(&log);
     resetRunFailures();
     Service service;
+    if (serviceMode) {
+        // A signal in the middle of a cycle ends the process at once: the lock goes first.
+        setSingleCopyLock(&lock);
+        const int status = runServiceMode(app, service);
+        setSingleCopyLock(nullptr);
+        OperatorLog::install(nullptr);
+        return status;
+    }
     service.cmdStart_Click();
     const bool started = service.isRunning();
     StallMeter stall;

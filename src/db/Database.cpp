@@ -138,9 +138,10 @@ QString maskPassword(const QString& connectionString) {
     return QString(connectionString).replace(password, QStringLiteral("\\1***"));
 }
 
-bool ConnectServer(const QString& dbName, Connection& conn) {
+bool ConnectServer(const QString& dbName, Connection& conn, QString* reason) {
     bool connected = false;
-    trapFailure(QStringLiteral("ConnectServer"), Record::Log, [&] {
+    QString why;
+    const bool ran = trapFailure(QStringLiteral("ConnectServer"), Record::Log, [&] {
         if (conn.isOpen())
             conn.close();
         const QString host = liveSettings().DataSource.toUpper();
@@ -150,19 +151,33 @@ bool ConnectServer(const QString& dbName, Connection& conn) {
             connectionString = sqlServerString(host, dbName);
         else if (provider == QLatin1String("POSTGRES"))
             connectionString = postgresString(host, dbName);
-        else
+        else {
+            why = QStringLiteral("DBProvider ") + provider +
+                  QStringLiteral(" is not SQL or POSTGRES");
             return;
-        if (!OpenConnection(connectionString, conn)) {
+        }
+        if (!OpenConnection(connectionString, conn, 0, &why)) {
             WriteFGLog(QStringLiteral("連線"), QStringLiteral("連線POS主機資料庫失敗!") + dbName);
             return;
         }
         SetDBType();
         connected = true;
     });
+    if (!ran && why.isEmpty())
+        why = QStringLiteral("see the error log (ConnectServer)");
+    if (reason)
+        *reason = why;
     return connected;
 }
 
-bool OpenConnection(const QString& connectionString, Connection& conn, int commandTimeout) {
+QString databaseServerAddress() {
+    const bool sqlServer = liveSettings().Provider == QLatin1String("SQL");
+    return liveSettings().DataSource.toUpper() + QLatin1Char(':') +
+           iniPort(sqlServer ? kSqlServerPort : kPostgresPort);
+}
+
+bool OpenConnection(const QString& connectionString, Connection& conn, int commandTimeout,
+                    QString* reason) {
     for (int retries = 0;; ++retries) {
         try {
             conn.close();
@@ -175,6 +190,8 @@ bool OpenConnection(const QString& connectionString, Connection& conn, int comma
             if (retries == kRetries) {
                 LogError(QStringLiteral("ConnectADO:") + maskPassword(connectionString),
                          failure.number(), failure.description());
+                if (reason)
+                    *reason = maskPassword(failure.description()).simplified(); // one line
                 return false;
             }
             WriteLog(QStringLiteral("Retry count = ") + QString::number(retries + 1));

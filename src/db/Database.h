@@ -13,10 +13,14 @@ Connection& storeConnection();
 // Connects conn to dbName on the configured server (liveSettings().DataSource / Provider);
 // the login and port come from INI keys DBLoginUser, DBLoginPWD and DBPort. False at once
 // for a provider other than "SQL" and "POSTGRES", and for a name, host or user that holds
-// ; { or } (they could add attributes to the connection string).
-bool ConnectServer(const QString& dbName, Connection& conn);
+// ; { or } (they could add attributes to the connection string). On failure, reason (when
+// given) receives why, as the driver said it, without the password.
+bool ConnectServer(const QString& dbName, Connection& conn, QString* reason = nullptr);
 // Four attempts, "Retry count = n" in the text log, one-second pauses with events running.
-bool OpenConnection(const QString& connectionString, Connection& conn, int commandTimeout = 0);
+bool OpenConnection(const QString& connectionString, Connection& conn, int commandTimeout = 0,
+                    QString* reason = nullptr);
+// "HOST:port" of the configured database server, as ConnectServer reaches it.
+QString databaseServerAddress();
 
 // Lookups in xxCODE and xxPARAM on the head-office connection. getParamValue is true when
 // the parameter has a row with a value that is not empty; value is left alone without a row.

@@ -3,12 +3,15 @@
 #include <QColor>
 #include <QWidget>
 
-// A round lamp of one colour: the service's go, wait and error indicators.
+// A round lamp of one colour, grey while it is not lit: the service's go, wait and error
+// indicators.
 class Indicator : public QWidget {
     Q_OBJECT
   public:
     Indicator(const QColor& color, QWidget* parent = nullptr);
     QColor color() const { return m_color; }
+    bool isLit() const { return m_lit; }
+    void setLit(bool lit);
     QSize sizeHint() const override { return QSize(24, 24); }
 
   protected:
@@ -16,4 +19,5 @@ class Indicator : public QWidget {
 
   private:
     QColor m_color;
+    bool m_lit = false;
 };

@@ -25,6 +25,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <algorithm>
 
 namespace {
 
@@ -65,7 +66,8 @@ class FlagGuard {
 
 Service::Service(QTimer* timer1, QTimer* timerStart, QObject* parent)
     : QObject(parent), m_timer1(timer1 ? timer1 : new QTimer(this)),
-      m_timerStart(timerStart ? timerStart : new QTimer(this)) {
+      m_timerStart(timerStart ? timerStart : new QTimer(this)), m_retryTimer(new QTimer(this)),
+      m_clockTimer(new QTimer(this)) {
     m_timer1->setObjectName(QStringLiteral("Timer1"));
     m_timer1->stop();
     connect(m_timer1, &QTimer::timeout, this, &Service::Timer1_Timer);
@@ -74,6 +76,45 @@ Service::Service(QTimer* timer1, QTimer* timerStart, QObject* parent)
         m_timerStart->setSingleShot(true);
         connect(m_timerStart, &QTimer::timeout, this, &Service::TimerStart_Timer);
     }
+    m_retryTimer->setSingleShot(true);
+    connect(m_retryTimer, &QTimer::timeout, this, &Service::cmdStart_Click);
+    // The clock also ticks while a cycle or a minute is waited out and while paused, so
+    // that a living program never looks like a hung one.
+    connect(m_clockTimer, &QTimer::timeout, this,
+            [this] { emit clockTextChanged(localNow().toString(QStringLiteral("HH:mm:ss"))); });
+    m_clockTimer->start(1000);
+}
+
+Service::State Service::state() const {
+    if (m_startFailed)
+        return State::StartFailed;
+    if (m_working > 0)
+        return State::Working;
+    if (m_running)
+        return State::Running;
+    return m_paused ? State::Paused : State::NotStarted;
+}
+
+void Service::notifyState() {
+    const State now = state();
+    if (now == m_shownState)
+        return;
+    m_shownState = now;
+    emit stateChanged(now);
+}
+
+void Service::beginWork() {
+    ++m_working;
+    notifyState();
+}
+
+void Service::endWork() {
+    m_working = std::max(0, m_working - 1);
+    if (m_working == 0 && m_pauseRequested) {
+        m_pauseRequested = false;
+        pause();
+    }
+    notifyState();
 }
 
 void Service::setTimer1(bool enabled, int interval) {
@@ -139,9 +180,11 @@ void Service::cmdStart_Click() {
     FlagGuard starting(m_starting);
     const bool ran = trapFailure(QStringLiteral("cmdStart_Click"), Record::Log, [&] {
         SetInitMode();
-        if (!ConnectServer(QStringLiteral("CNTR"), headOffice())) {
+        QString reason;
+        if (!ConnectServer(QStringLiteral("CNTR"), headOffice(), &reason)) {
             SetOffLineMode();
             stopTimerStart();
+            startFailed(reason);
             return;
         }
         if (!DBTableExists(&headOffice(), QStringLiteral("ERPLog"))) {
@@ -153,6 +196,7 @@ void Service::cmdStart_Click() {
                 WriteLog(message);
                 SetOffLineMode();
                 stopTimerStart();
+                startFailed(message);
                 return;
             }
         }
@@ -177,16 +221,56 @@ void Service::cmdStart_Click() {
         WriteLog(QStringLiteral("*** Server START ***"));
         setTimer1(true, 1000);
         m_running = true;
+        m_paused = false;
+        m_startFailed = false;
+        m_lastStartFailure.clear();
+        m_retryTimer->stop();
         stopTimerStart();
     });
-    if (!ran)
+    if (!ran) {
         stopTimerStart();
+        if (!m_running && !m_endRequested) {
+            SetOffLineMode();
+            startFailed(QStringLiteral("請看錯誤記錄檔"));
+        }
+    }
+    notifyState();
+}
+
+// A start that failed is a state of its own, shown until the next start succeeds; the
+// start is tried again every minute, so a database that comes up after this workstation
+// is still served the same night. The operator log gets the reason once, not every minute.
+void Service::startFailed(const QString& reason) {
+    const QString message =
+        QStringLiteral("服務啟動失敗:") + databaseServerAddress() + QLatin1Char(' ') + reason;
+    if (message != m_lastStartFailure) {
+        WriteFGLog(QStringLiteral("系統"), message);
+        DispElaMsg(message);
+    } else {
+        SetStatusText(message);
+    }
+    m_lastStartFailure = message;
+    m_startFailed = true;
+    m_running = false;
+    m_retryTimer->start(m_retryDelay);
 }
 
 void Service::cmdStop_Click() {
-    // Not in the middle of a cycle, nor of a start that still waits for its connection.
-    if (m_busy || m_starting)
+    // Not in the middle of a start that still waits for its connection.
+    if (m_starting)
         return;
+    // In the middle of a cycle or an upload the pause waits for the end of that step.
+    if (m_busy || m_working > 0) {
+        if (!m_pauseRequested) {
+            m_pauseRequested = true;
+            DispElaMsg(QStringLiteral("作業中,完成後暫停服務"));
+        }
+        return;
+    }
+    pause();
+}
+
+void Service::pause() {
     trapFailure(QStringLiteral("cmdStop_Click"), Record::Log, [&] {
         SetOffLineMode();
         const QString message = QStringLiteral("*** Server ShutDown ***");
@@ -195,7 +279,10 @@ void Service::cmdStop_Click() {
         WriteLog(message);
         setTimer1(false, m_timer1Interval);
         m_running = false;
+        m_paused = true;
+        m_retryTimer->stop();
     });
+    notifyState();
 }
 
 void Service::waitOutMinute(const QString& minute) {
@@ -211,17 +298,19 @@ void Service::Timer1_Timer() {
         return;
     FlagGuard inTick(m_inTick);
     trapFailure(QStringLiteral("Timer1_Timer"), Record::Log, [&] {
-        emit clockTextChanged(localNow().toString(QStringLiteral("HH:mm:ss")));
         if (m_busy)
             return;
         if (!FileExists(itemErrFile()) && !ItemErrList::instance().rows().isEmpty())
             ItemErrList::instance().clear();
         const ServiceSettings& settings = liveSettings();
         if (localNow().toString(kMinute) == settings.DownLoadTime) {
+            beginWork();
             ServiceWorking();
+            endWork();
             waitOutMinute(settings.DownLoadTime);
         }
-        if (localNow().toString(kMinute) == settings.SendTime) {
+        // A pause that came during the cycle or its minute also holds off the upload.
+        if (m_timer1Enabled && localNow().toString(kMinute) == settings.SendTime) {
             runUpload();
             waitOutMinute(settings.SendTime);
         }
@@ -231,6 +320,7 @@ void Service::Timer1_Timer() {
 bool Service::runUpload() {
     // The upload lets events run between files; a tick then must not start work of its own.
     FlagGuard inTick(m_inTick);
+    beginWork();
     const int failuresBefore = runFailures();
     const QDateTime start = localNow();
     const bool ran = trapFailure(QStringLiteral("Timer1_Timer"), Record::Log, [&] {
@@ -244,6 +334,7 @@ bool Service::runUpload() {
     if (!ran)
         noteRunFailure(); // nothing was sent
     recordRun(QStringLiteral("upload"), {start, localNow(), runFailures() - failuresBefore});
+    endWork();
     return ran;
 }
 

@@ -12,6 +12,10 @@
 class Service : public QObject {
     Q_OBJECT
   public:
+    // What the lamp shows. Working: a cycle, an upload or an operator's job runs.
+    enum class State { NotStarted, Running, Working, Paused, StartFailed };
+    Q_ENUM(State)
+
     // The window hands over its timers Timer1 and TimerStart; without them the service
     // makes its own (a headless run, a test). The service ticks on Timer1 itself; a
     // TimerStart of the window reaches TimerStart_Timer through the window's hand-over.
@@ -39,6 +43,16 @@ class Service : public QObject {
     bool isAutomaticStartPending() const { return m_timerStart->isActive(); }
     // Only tests shorten the delay of the automatic start.
     void setAutoStartDelay(int milliseconds) { m_autoStartDelay = milliseconds; }
+    // A start that failed is tried again after this delay (a minute), until one succeeds.
+    bool isRetryPending() const { return m_retryTimer->isActive(); }
+    // Only tests shorten the delay of the retry.
+    void setRetryDelay(int milliseconds) { m_retryDelay = milliseconds; }
+
+    // Work that the lamp shows as working, and after which a pause asked for meanwhile takes
+    // effect. The window counts its operator's jobs here too.
+    void beginWork();
+    void endWork();
+    State state() const;
 
     // Other work that needs a paused service looks at these: Timer1 counts as enabled from
     // the creation of the service until its first stop, and while it runs.
@@ -51,8 +65,9 @@ class Service : public QObject {
     bool endRequested() const { return m_endRequested; }
 
   signals:
-    // The clock label lblMode.
+    // The clock label lblMode, every second, whatever the service does.
     void clockTextChanged(const QString& text);
+    void stateChanged(Service::State state);
     // Running (cmdStop shown, host and folder buttons disabled, first page in front) or
     // stopped (cmdStart shown, the buttons enabled). Both show the red indicator only.
     void modeChanged(bool running);
@@ -66,9 +81,21 @@ class Service : public QObject {
     void setTimer1(bool enabled, int interval);
     void stopTimerStart();
     void waitOutMinute(const QString& minute);
+    void startFailed(const QString& reason);
+    void pause();
+    void notifyState();
 
     QTimer* m_timer1;
     QTimer* m_timerStart;
+    QTimer* m_retryTimer;
+    QTimer* m_clockTimer;
+    int m_retryDelay = 60000;
+    int m_working = 0;
+    bool m_pauseRequested = false;
+    bool m_paused = false;
+    bool m_startFailed = false;
+    QString m_lastStartFailure;
+    State m_shownState = State::NotStarted;
     bool m_timer1Enabled = true;
     int m_timer1Interval = 0;
     int m_autoStartDelay = 30000;

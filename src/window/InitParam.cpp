@@ -1,7 +1,5 @@
 #include "window/InitParam.h"
 
-#include "window/CheckTime.h"
-#include "window/SettingsPage.h"
 #include "common/Failure.h"
 #include "common/Globals.h"
 #include "common/Ini.h"
@@ -9,6 +7,8 @@
 #include "common/OperatorLog.h"
 #include "common/ServiceSettings.h"
 #include "common/SystemInfo.h"
+#include "window/CheckTime.h"
+#include "window/SettingsPage.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -36,26 +36,33 @@ QString folderAsShown(const QString& folder) {
 #endif
 }
 
-// A stored time that fails the check (its ":" removed first) gives way to fallback; one that
-// was set at all is named in the operator log, since the service now runs at another time.
-// One that passes is shown as "HH:MM", the form the clock is compared with (stored as four
-// digits it would never come).
-void loadTime(SettingsPage& page, QLineEdit* field, const QString& key,
-              const QString& fallback) {
+} // namespace
+
+bool clockTimeParam(const QString& key, const QString& fallback, QString& time) {
     const QString stored = readParam(key);
-    QString copy = stored;
-    copy.remove(QLatin1Char(':'));
+    time = stored;
+    time.remove(QLatin1Char(':'));
     QString message;
-    if (CheckTime(copy, message, false)) {
-        page.showSetting(field, copy);
-    } else {
-        page.showSetting(field, fallback);
+    if (CheckTime(time, message, false))
+        return true;
+    time = fallback;
+    if (!stored.isEmpty())
+        WriteFGLog(QStringLiteral("系統"), QStringLiteral("設定") + key + QStringLiteral("的值") +
+                                               stored + QStringLiteral("不是有效的時間,改用") +
+                                               fallback);
+    return false;
+}
+
+namespace {
+
+// One that passes is shown as "HH:MM" (stored as four digits it would never come); one that
+// fails is replaced by its fallback, also in the INI file.
+void loadTime(SettingsPage& page, QLineEdit* field, const QString& key, const QString& fallback) {
+    QString time;
+    const bool valid = clockTimeParam(key, fallback, time);
+    page.showSetting(field, time);
+    if (!valid)
         writeParam(key, field->text());
-        if (!stored.isEmpty())
-            WriteFGLog(QStringLiteral("系統"), QStringLiteral("設定") + key + QStringLiteral("的值") +
-                                                 stored + QStringLiteral("不是有效的時間,改用") +
-                                                 fallback);
-    }
 }
 
 // Ticks the control as the operator's click would, and only when it is not yet so.
@@ -99,7 +106,8 @@ void InitParam(SettingsPage& page, QLineEdit& txtLastCheckTime) {
             page.showSetting(page.txtDir(), folderAsShown(orderDir));
         }
 
-        loadTime(page, page.txtDownLoadTime(), QStringLiteral("DownLoadTime"), QStringLiteral("03:00"));
+        loadTime(page, page.txtDownLoadTime(), QStringLiteral("DownLoadTime"),
+                 QStringLiteral("03:00"));
         if (!page.txtDownLoadTime()->text().isEmpty())
             DispElaMsg(QStringLiteral("自動備份時間(BackupTime): ") +
                        page.txtDownLoadTime()->text());

@@ -10,3 +10,7 @@ class SettingsPage;
 // into txtLastCheckTime. Sets the provider value and the tray flag of liveSettings().
 void InitParam(SettingsPage& page, QLineEdit& txtLastCheckTime);
 
+// The time of key ("HH:MM", the form the clock compares) as InitParam loads it: a stored time
+// that fails the check gives way to fallback, named in the operator log when one was set at
+// all. False when the fallback was taken.
+bool clockTimeParam(const QString& key, const QString& fallback, QString& time);

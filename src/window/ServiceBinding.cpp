@@ -1,17 +1,18 @@
 #include "window/ServiceBinding.h"
 
-#include "window/InvoicePage.h"
-#include "window/ItemErrPage.h"
-#include "window/SettingsPage.h"
-#include "window/OperatorTools.h"
-#include "window/StatusPage.h"
-#include "window/fmKestrun.h"
 #include "dialogs/Indicator.h"
 #include "items/ItemErrList.h"
 #include "items/MenuImport.h"
 #include "service/Service.h"
+#include "window/InvoicePage.h"
+#include "window/ItemErrPage.h"
+#include "window/OperatorTools.h"
+#include "window/SettingsPage.h"
+#include "window/StatusPage.h"
+#include "window/fmKestrun.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -25,14 +26,63 @@ void showMode(fmKestrun& window, bool running) {
     window.settingsPage()->cmdDataSource()->setEnabled(!running);
     window.settingsPage()->cmdBackupDir()->setEnabled(!running);
     StatusPage* page = window.statusPage();
+    // After a pause the focus goes to the start button, not on to the next one (清除).
+    const bool stopHadFocus = window.focusWidget() == page->cmdStop();
     page->cmdStop()->setVisible(running);
     page->cmdStart()->setVisible(!running);
-    page->shpGo()->hide();
-    page->shpWait()->hide();
-    page->shpError()->show();
+    if (!running && stopHadFocus)
+        page->cmdStart()->setFocus();
     if (running)
         window.tabPage()->setCurrentIndex(0);
 }
+
+void showLamp(StatusPage& page, Service::State state) {
+    const struct {
+        Service::State state;
+        Indicator* lit;
+        const char* words;
+    } lamps[] = {
+        {Service::State::NotStarted, nullptr, "服務尚未啟動"},
+        {Service::State::Running, page.shpGo(), "服務執行中"},
+        {Service::State::Working, page.shpWait(), "作業中"},
+        {Service::State::Paused, nullptr, "服務已暫停"},
+        {Service::State::StartFailed, page.shpError(), "服務啟動失敗"},
+    };
+    for (const auto& lamp : lamps) {
+        if (lamp.state != state)
+            continue;
+        for (Indicator* indicator : {page.shpGo(), page.shpWait(), page.shpError()})
+            indicator->setLit(indicator == lamp.lit);
+        const QString words = QString::fromUtf8(lamp.words);
+        page.shpLamp()->setAccessibleName(words);
+        page.shpLamp()->setToolTip(words);
+    }
+}
+
+// The operator's jobs disable the window while they run (BusyWindow): the lamp shows them as
+// work of the service.
+class OperatorJobWatch : public QObject {
+  public:
+    OperatorJobWatch(QWidget& window, Service& service) : QObject(&window), m_service(service) {
+        window.installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::EnabledChange) {
+            const bool busy = !static_cast<QWidget*>(watched)->isEnabled();
+            if (busy != m_busy) {
+                m_busy = busy;
+                busy ? m_service.beginWork() : m_service.endWork();
+            }
+        }
+        return false;
+    }
+
+  private:
+    Service& m_service;
+    bool m_busy = false;
+};
 
 } // namespace
 
@@ -47,8 +97,7 @@ void bindService(fmKestrun& window, Service& service) {
 
     QObject::connect(&window, &fmKestrun::serviceStartRequested, &service,
                      &Service::TimerStart_Timer);
-    QObject::connect(&window, &fmKestrun::offLineModeRequested, &service,
-                     &Service::SetOffLineMode);
+    QObject::connect(&window, &fmKestrun::offLineModeRequested, &service, &Service::SetOffLineMode);
     QObject::connect(&window, &fmKestrun::menuImportRequested, &service, [] { ImprotMenu(); });
     QObject::connect(&window, &fmKestrun::itemErrListRequested, &window, [&window] {
         window.setItemErrPage(new ItemErrPage);
@@ -58,6 +107,10 @@ void bindService(fmKestrun& window, Service& service) {
     QObject::connect(&service, &Service::clockTextChanged, window.lblMode(), &QLabel::setText);
     QObject::connect(&service, &Service::modeChanged, &window,
                      [&window](bool running) { showMode(window, running); });
+    QObject::connect(&service, &Service::stateChanged, page,
+                     [page](Service::State state) { showLamp(*page, state); });
+    showLamp(*page, service.state());
+    new OperatorJobWatch(window, service);
     QObject::connect(&service, &Service::checkTimeChanged, page->txtCheckTime(),
                      &QLineEdit::setText);
     QObject::connect(&service, &Service::lastCheckTimeChanged, page->txtLastCheckTime(),

@@ -33,14 +33,14 @@ StatusPage::StatusPage(QWidget* parent) : QWidget(parent) {
     m_chkExportPO = new QCheckBox(QStringLiteral("只轉出訂單資料(重轉)"), this);
     m_chkExportPO->setObjectName(QStringLiteral("chkExportPO"));
 
-    m_shpGo = new Indicator(Qt::green, this);
+    m_shpLamp = new QWidget(this);
+    m_shpLamp->setObjectName(QStringLiteral("shpLamp"));
+    m_shpGo = new Indicator(Qt::green, m_shpLamp);
     m_shpGo->setObjectName(QStringLiteral("shpGo"));
-    m_shpWait = new Indicator(Qt::yellow, this);
+    m_shpWait = new Indicator(QColor(255, 191, 0), m_shpLamp);
     m_shpWait->setObjectName(QStringLiteral("shpWait"));
-    m_shpError = new Indicator(Qt::red, this);
+    m_shpError = new Indicator(Qt::red, m_shpLamp);
     m_shpError->setObjectName(QStringLiteral("shpError"));
-    m_shpGo->hide();
-    m_shpWait->hide();
 
     m_fgSysLog = new Grid(this);
     m_fgSysLog->setObjectName(QStringLiteral("fgSysLog"));
@@ -59,7 +59,8 @@ StatusPage::StatusPage(QWidget* parent) : QWidget(parent) {
     }
     times->setColumnStretch(1, 1);
 
-    auto* lamps = new QHBoxLayout();
+    auto* lamps = new QHBoxLayout(m_shpLamp);
+    lamps->setContentsMargins(0, 0, 0, 0);
     lamps->addWidget(m_shpGo);
     lamps->addWidget(m_shpWait);
     lamps->addWidget(m_shpError);
@@ -70,7 +71,7 @@ StatusPage::StatusPage(QWidget* parent) : QWidget(parent) {
     service->addWidget(m_cmdStart);
     service->addWidget(m_cmdStop);
     service->addWidget(m_cmdClear);
-    service->addLayout(lamps);
+    service->addWidget(m_shpLamp);
 
     auto* tools = new QHBoxLayout();
     tools->addWidget(m_cmdViewLog);

@@ -26,6 +26,9 @@ class StatusPage : public QWidget {
     Indicator* shpGo() const { return m_shpGo; }
     Indicator* shpWait() const { return m_shpWait; }
     Indicator* shpError() const { return m_shpError; }
+    // The three lamps together: one lit, or none (grey) while the service is paused; the
+    // state in words is its accessible name and tooltip.
+    QWidget* shpLamp() const { return m_shpLamp; }
     QCheckBox* chkExportPO() const { return m_chkExportPO; }
     Grid* fgSysLog() const { return m_fgSysLog; }
 
@@ -43,6 +46,7 @@ class StatusPage : public QWidget {
     Indicator* m_shpGo;
     Indicator* m_shpWait;
     Indicator* m_shpError;
+    QWidget* m_shpLamp;
     QCheckBox* m_chkExportPO;
     Grid* m_fgSysLog;
 };

@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 #include "common/Cp950.h"
 #include "common/Globals.h"
+#include "common/Process.h"
 #include "common/ServiceSettings.h"
 #include "items/ItemErrList.h"
 #include "service/Service.h"
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QSettings>
+#include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -148,39 +150,54 @@ TEST_F(SchedulerTest, TicksDoNotNestWhileAMinuteIsWaitedOut) {
     service.Timer1_Timer();
     setLocalNow({});
     EXPECT_EQ(cycles(), 1);
-    EXPECT_EQ(clockTicks, 1);
+    // The clock label goes on ticking while the minute is waited out.
+    EXPECT_GE(clockTicks, 2);
     EXPECT_EQ(service.timer1Interval(), 1000);
 }
 
-TEST_F(SchedulerTest, StopIsIgnoredDuringACycleAndStopsTheClockWhenIdle) {
+// A pause asked for during the cycle is answered at once and takes effect when the cycle
+// ends; the upload that follows in the next minute then does not run.
+TEST_F(SchedulerTest, APauseDuringACycleIsAnsweredAndTakesEffectAfterIt) {
     liveSettings().DownLoadTime = QStringLiteral("05:00");
+    liveSettings().SendTime = QStringLiteral("05:01");
     TestClock clock(QDateTime(kDay, QTime(5, 0)), 5);
     Service service;
     QList<bool> modes;
     QObject::connect(&service, &Service::modeChanged, [&](bool running) { modes.append(running); });
-    bool busyWhenPressed = false;
+    QList<Service::State> states;
+    QObject::connect(&service, &Service::stateChanged,
+                     [&](Service::State state) { states.append(state); });
+    int shutDownsBeforeTheEnd = -1;
     log.onEntry = [&](const QString&, const QString& message) {
         if (message == kCycleDone) {
-            busyWhenPressed = service.isBusy();
+            EXPECT_EQ(service.state(), Service::State::Working);
             service.cmdStop_Click();
+            service.cmdStop_Click(); // a second press changes nothing
+            shutDownsBeforeTheEnd = log.messages(QStringLiteral("ShutDown")).size();
         }
     };
     service.Timer1_Timer();
     log.onEntry = nullptr;
-    EXPECT_TRUE(busyWhenPressed);
     EXPECT_EQ(cycles(), 1);
-    EXPECT_TRUE(service.isTimer1Enabled());
-    EXPECT_EQ(service.timer1Interval(), 1000);
-    EXPECT_EQ(log.count(QStringLiteral("ShutDown"), QStringLiteral("*** Server ShutDown ***")), 0);
-    EXPECT_TRUE(modes.isEmpty());
-
-    service.cmdStop_Click();
-    EXPECT_FALSE(service.isTimer1Enabled());
+    EXPECT_EQ(shutDownsBeforeTheEnd, 0);
+    EXPECT_EQ(log.status, QStringList({QStringLiteral("作業中,完成後暫停服務"),
+                                       QStringLiteral("*** Server ShutDown ***")}));
     EXPECT_EQ(log.count(QStringLiteral("ShutDown"), QStringLiteral("*** Server ShutDown ***")), 1);
-    EXPECT_EQ(log.status, QStringList({QStringLiteral("*** Server ShutDown ***")}));
+    EXPECT_EQ(log.entries.last().message, QStringLiteral("*** Server ShutDown ***"));
+    EXPECT_FALSE(service.isTimer1Enabled());
     EXPECT_EQ(modes, QList<bool>({false}));
+    EXPECT_EQ(states, QList<Service::State>({Service::State::Working, Service::State::Paused}));
+    EXPECT_EQ(uploads(), 0);
     EXPECT_TRUE(fromCp950(readBytes(globals().LogFile))
                     .contains(QStringLiteral("*** Server ShutDown ***")));
+
+    // Idle, the pause is at once.
+    Service idle;
+    log.status.clear();
+    idle.cmdStop_Click();
+    EXPECT_FALSE(idle.isTimer1Enabled());
+    EXPECT_EQ(idle.state(), Service::State::Paused);
+    EXPECT_EQ(log.status, QStringList({QStringLiteral("*** Server ShutDown ***")}));
 }
 
 TEST_F(SchedulerTest, AVanishedMissingItemFileEmptiesTheListWithinATick) {
@@ -204,15 +221,25 @@ TEST_F(SchedulerTest, AVanishedMissingItemFileEmptiesTheListWithinATick) {
     ItemErrList::instance().clear();
 }
 
-TEST_F(SchedulerTest, TheClockLabelShowsTheTimeOfEachTick) {
+// The clock label ticks every second, before the service starts and while it is paused.
+TEST_F(SchedulerTest, TheClockLabelTicksWhateverTheServiceDoes) {
     TestClock clock(QDateTime(kDay, QTime(7, 8, 9)));
     Service service;
     QStringList shown;
     QObject::connect(&service, &Service::clockTextChanged,
                      [&](const QString& t) { shown.append(t); });
-    service.Timer1_Timer();
+    QElapsedTimer real;
+    real.start();
+    while (shown.isEmpty() && real.elapsed() < 3000) {
+        letEventsRun();
+        QThread::msleep(10);
+    }
+    service.cmdStop_Click();
     clock.set(QDateTime(kDay, QTime(23, 0, 1)));
-    service.Timer1_Timer();
+    while (shown.size() < 2 && real.elapsed() < 5000) {
+        letEventsRun();
+        QThread::msleep(10);
+    }
     EXPECT_EQ(shown, QStringList({QStringLiteral("07:08:09"), QStringLiteral("23:00:01")}));
 }
 

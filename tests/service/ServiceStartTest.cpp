@@ -65,18 +65,22 @@ TEST_F(ServiceStartTest, StartCreatesTheTablesAndArmsTheClock) {
     EXPECT_EQ(modes, QList<bool>({true, false, true}));
 }
 
-TEST_F(ServiceStartTest, AServiceThatCannotStartStaysStopped) {
+// A start that fails is shown as failed, with the server and the reason, and tried again;
+// only a missing ERP_Item ends the program.
+TEST_F(ServiceStartTest, AServiceThatCannotStartSaysWhyAndTriesAgain) {
     const struct {
         const char* what;
         const char* blocker; // SQL that makes one step fail
         const char* provider;
         const char* message;
+        const char* failure; // the start failure line, after "服務啟動失敗:127.0.0.1:port "
         bool programEnds;
     } cases[] = {
-        {"no connection", "", "ORACLE", "", false},
+        {"no connection", "", "ORACLE", "", "DBProvider ORACLE is not SQL or POSTGRES", false},
         {"ERPLog not created", "create type erplog as (x int)", "POSTGRES",
-         "未能建立作業記錄檔(ERPLog)", false},
-        {"ERP_Item not created", "create type erp_item as (x int)", "POSTGRES", "", true},
+         "未能建立作業記錄檔(ERPLog)", "未能建立作業記錄檔(ERPLog)", false},
+        {"ERP_Item not created", "create type erp_item as (x int)", "POSTGRES",
+         "成功建立作業記錄檔(ERPLog)", "", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -85,6 +89,7 @@ TEST_F(ServiceStartTest, AServiceThatCannotStartStaysStopped) {
             cntr(QString::fromLatin1(c.blocker));
         liveSettings().Provider = QString::fromLatin1(c.provider);
         log.entries.clear();
+        log.status.clear();
         modes.clear();
         Service failing;
         QList<bool> failingModes;
@@ -98,23 +103,80 @@ TEST_F(ServiceStartTest, AServiceThatCannotStartStaysStopped) {
         EXPECT_FALSE(failing.isRunning());
         EXPECT_EQ(failing.timer1Interval(), 0);
         EXPECT_FALSE(failing.isAutomaticStartPending());
+        EXPECT_EQ(failing.isRetryPending(), !c.programEnds);
+        EXPECT_EQ(failing.state() == Service::State::StartFailed, !c.programEnds);
         EXPECT_EQ(starts(), 0);
         EXPECT_EQ(failing.endRequested(), c.programEnds);
         EXPECT_EQ(endSignalled, c.programEnds);
         if (!c.programEnds) {
             EXPECT_EQ(failingModes, QList<bool>({true, false}));
         }
-        if (*c.message) {
-            EXPECT_EQ(log.messages(QStringLiteral("系統")),
-                      QStringList({QString::fromUtf8(c.message)}));
-            EXPECT_TRUE(textLog().contains(QString::fromUtf8(c.message)));
+        QStringList system;
+        if (*c.message)
+            system.append(QString::fromUtf8(c.message));
+        if (*c.failure)
+            system.append(QStringLiteral("服務啟動失敗:127.0.0.1:%1 ").arg(pgPort()) +
+                          QString::fromUtf8(c.failure));
+        EXPECT_EQ(log.messages(QStringLiteral("系統")), system);
+        if (*c.failure) {
+            EXPECT_EQ(log.status.value(0), system.last());
         }
+        if (*c.message)
+            EXPECT_TRUE(textLog().contains(QString::fromUtf8(c.message)));
         if (c.programEnds) {
             EXPECT_TRUE(textLog().contains(
                 QStringLiteral("無法建立單品參照表,作業無法執行 : CREATE TABLE ERP_Item (")));
         }
         headOffice().close();
     }
+}
+
+// The database answers only after the workstation came up (a power cut): the service keeps
+// trying and starts by itself once it does. The reason is named once, the password never.
+TEST_F(ServiceStartTest, AFailedStartHealsByItselfOnceTheDatabaseAnswers) {
+    const QString ini = globals().IniFile;
+    WriteIni(ini, QStringLiteral("Param"), QStringLiteral("DBPort"), QStringLiteral("1"));
+    WriteIni(ini, QStringLiteral("Param"), QStringLiteral("DBLoginPWD"), QStringLiteral("8305xq"));
+    QList<Service::State> states;
+    QObject::connect(&service, &Service::stateChanged,
+                     [&](Service::State state) { states.append(state); });
+    service.setRetryDelay(100);
+    int failures = 0;
+    log.onEntry = [&](const QString& type, const QString& message) {
+        if (type != QStringLiteral("連線"))
+            return;
+        // The second attempt fails too; before the third the database answers.
+        if (++failures == 2) {
+            WriteIni(ini, QStringLiteral("Param"), QStringLiteral("DBPort"),
+                     QString::number(pgPort()));
+            WriteIni(ini, QStringLiteral("Param"), QStringLiteral("DBLoginPWD"),
+                     QStringLiteral("8305"));
+        }
+        EXPECT_EQ(message, QStringLiteral("連線POS主機資料庫失敗!CNTR"));
+    };
+    service.cmdStart_Click();
+    EXPECT_EQ(service.state(), Service::State::StartFailed);
+    EXPECT_TRUE(service.isRetryPending());
+    const QStringList failed = log.messages(QStringLiteral("系統"));
+    ASSERT_EQ(failed.size(), 1);
+    EXPECT_TRUE(failed[0].startsWith(QStringLiteral("服務啟動失敗:127.0.0.1:1 ")))
+        << failed[0].toStdString();
+    EXPECT_GT(failed[0].size(), QStringLiteral("服務啟動失敗:127.0.0.1:1 ").size() + 10);
+    EXPECT_FALSE(failed[0].contains(QStringLiteral("8305xq")));
+    EXPECT_EQ(log.status, QStringList({failed[0]}));
+
+    QElapsedTimer real;
+    real.start();
+    while (!service.isRunning() && real.elapsed() < 60000)
+        letEventsRunFor(20);
+    log.onEntry = nullptr;
+    EXPECT_TRUE(service.isRunning());
+    EXPECT_EQ(failures, 2);
+    EXPECT_EQ(starts(), 1);
+    EXPECT_FALSE(service.isRetryPending());
+    EXPECT_EQ(states,
+              QList<Service::State>({Service::State::StartFailed, Service::State::Running}));
+    EXPECT_FALSE(textLog().contains(QStringLiteral("8305xq")));
 }
 
 TEST_F(ServiceStartTest, TheServiceStartsByItselfAfterTheDelay) {

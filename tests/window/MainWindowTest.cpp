@@ -1,12 +1,13 @@
 #include "WindowTestSupport.h"
-#include "window/InvoicePage.h"
-#include "window/fmKestrun.h"
 #include "common/DateDisplay.h"
 #include "common/Globals.h"
 #include "common/Paths.h"
 #include "common/SystemInfo.h"
 #include "dialogs/ElasticPanel.h"
 #include "dialogs/Grid.h"
+#include "dialogs/Indicator.h"
+#include "window/InvoicePage.h"
+#include "window/fmKestrun.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -134,12 +135,13 @@ TEST(MainWindow, LoadPreparesTheWindowAndArmsTheAutomaticStart) {
     EXPECT_EQ(w.findChild<QTabWidget*>("tabPage")->currentIndex(), 0);
     EXPECT_EQ(w.findChild<Grid*>("fgStore")->rows(), 1);
     EXPECT_TRUE(DirExists(joinPath(folder.path(), QStringLiteral("LOG"))));
-    // The service's stopped mode until it starts: start button, red lamp.
+    // The service's stopped mode until it starts: start button, no lamp lit.
     EXPECT_FALSE(w.findChild<QWidget*>("cmdStop")->isVisibleTo(&w));
     EXPECT_TRUE(w.findChild<QWidget*>("cmdStart")->isVisibleTo(&w));
-    EXPECT_TRUE(w.findChild<QWidget*>("shpError")->isVisibleTo(&w));
-    EXPECT_FALSE(w.findChild<QWidget*>("shpGo")->isVisibleTo(&w));
-    EXPECT_FALSE(w.findChild<QWidget*>("shpWait")->isVisibleTo(&w));
+    for (const char* lamp : {"shpGo", "shpWait", "shpError"}) {
+        EXPECT_TRUE(w.findChild<QWidget*>(lamp)->isVisibleTo(&w)) << lamp;
+        EXPECT_FALSE(w.findChild<Indicator*>(lamp)->isLit()) << lamp;
+    }
     EXPECT_EQ(offLine.count(), 1);
     EXPECT_EQ(itemErr.count(), 1);
 }

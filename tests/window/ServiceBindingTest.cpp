@@ -1,17 +1,44 @@
 #include "PgProgramFolder.h"
 
+#include "TestClock.h"
+#include "common/Ini.h"
+#include "dialogs/ElasticPanel.h"
+#include "dialogs/Grid.h"
+#include "dialogs/Indicator.h"
+#include "items/ItemErrList.h"
+#include "service/Service.h"
 #include "window/ServiceBinding.h"
 #include "window/SettingsPage.h"
 #include "window/StatusPage.h"
 #include "window/fmKestrun.h"
-#include "dialogs/Grid.h"
-#include "items/ItemErrList.h"
-#include "service/Service.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+
+namespace {
+
+// With KESTRUN_SCREENSHOTS set (a run under Xvfb), a picture of the window.
+void screenshot(QWidget* w, const char* name) {
+    const QString folder = qEnvironmentVariable("KESTRUN_SCREENSHOTS");
+    if (!folder.isEmpty())
+        w->grab().save(folder + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
+}
+
+QString lampWords(StatusPage* page) {
+    return page->shpLamp()->accessibleName();
+}
+
+QStringList logMessages(StatusPage* page) {
+    QStringList messages;
+    for (int row = 1; row < page->fgSysLog()->rows(); ++row)
+        messages.append(page->fgSysLog()->cellText(row, 2));
+    return messages;
+}
+
+} // namespace
 
 // The window as the program builds it: bound to the service before its preparation runs.
 class WindowOnService : public PgProgramFolder {
@@ -68,4 +95,95 @@ TEST_F(WindowOnService, StartAndStopButtonsRunTheServiceAndTheClockShowsTheTime)
     EXPECT_TRUE(page->cmdStop()->isHidden());
     EXPECT_TRUE(settings->cmdDataSource()->isEnabled());
     EXPECT_TRUE(settings->cmdBackupDir()->isEnabled());
+}
+
+// The lamp and the status line tell the service's state: a start that failed (red, with the
+// server and the reason in place of the 30-second text) heals by itself once the database
+// answers (green); a cycle is work (amber), and a pause asked for during it is answered at once
+// and taken after it (grey), the focus then on 啟動服務.
+TEST_F(WindowOnService, TheLampAndStatusLineTellTheStateAndAFailedStartHeals) {
+    StatusPage* page = window->statusPage();
+    window->showNormal();
+    window->activateWindow();
+    QApplication::setActiveWindow(window.get());
+    EXPECT_EQ(lampWords(page), QStringLiteral("服務尚未啟動"));
+    EXPECT_EQ(window->elaMsg()->text(), QStringLiteral("本作業30秒後自動啟動"));
+
+    const QString ini = globals().IniFile;
+    WriteIni(ini, QStringLiteral("Param"), QStringLiteral("DBPort"), QStringLiteral("1"));
+    service->setRetryDelay(300);
+    QTest::mouseClick(page->cmdStart(), Qt::LeftButton);
+    EXPECT_EQ(lampWords(page), QStringLiteral("服務啟動失敗"));
+    EXPECT_EQ(page->shpLamp()->toolTip(), QStringLiteral("服務啟動失敗"));
+    EXPECT_TRUE(page->shpError()->isLit());
+    EXPECT_FALSE(page->shpGo()->isLit());
+    const QString failed = window->elaMsg()->text();
+    EXPECT_TRUE(failed.startsWith(QStringLiteral("服務啟動失敗:127.0.0.1:1 ")))
+        << failed.toStdString();
+    EXPECT_TRUE(logMessages(page).contains(failed));
+    EXPECT_FALSE(page->cmdStart()->isHidden()); // the operator can start it at any time
+    screenshot(window.get(), "lamp-start-failed");
+
+    WriteIni(ini, QStringLiteral("Param"), QStringLiteral("DBPort"), QString::number(pgPort()));
+    QTRY_VERIFY_WITH_TIMEOUT(service->isRunning(), 30000);
+    EXPECT_EQ(lampWords(page), QStringLiteral("服務執行中"));
+    EXPECT_TRUE(page->shpGo()->isLit());
+    EXPECT_TRUE(window->elaMsg()->text().startsWith(QStringLiteral("服務已啟動...(")));
+    screenshot(window.get(), "lamp-running");
+
+    // The cycle, run by the clock's tick at the synchronisation time.
+    TestClock clock(QDateTime(QDate(2024, 5, 3), QTime(5, 0)), 5);
+    liveSettings().DownLoadTime = QStringLiteral("05:00");
+    liveSettings().SendTime = QStringLiteral("06:00");
+    QString lampInCycle;
+    QString statusAfterPress;
+    bool runningAfterPress = false;
+    QObject::connect(service.get(), &Service::checkTimeChanged, [&](const QString& text) {
+        if (text.isEmpty() || !lampInCycle.isEmpty())
+            return;
+        lampInCycle = lampWords(page);
+        EXPECT_TRUE(page->shpWait()->isLit());
+        screenshot(window.get(), "lamp-working");
+        page->cmdStop()->setFocus();
+        QTest::mouseClick(page->cmdStop(), Qt::LeftButton);
+        statusAfterPress = window->elaMsg()->text();
+        runningAfterPress = service->isRunning();
+    });
+    service->Timer1_Timer();
+    EXPECT_EQ(lampInCycle, QStringLiteral("作業中"));
+    EXPECT_EQ(statusAfterPress, QStringLiteral("作業中,完成後暫停服務"));
+    EXPECT_TRUE(runningAfterPress);
+    EXPECT_FALSE(service->isRunning());
+    EXPECT_EQ(lampWords(page), QStringLiteral("服務已暫停"));
+    for (Indicator* lamp : {page->shpGo(), page->shpWait(), page->shpError()})
+        EXPECT_FALSE(lamp->isLit());
+    const QStringList messages = logMessages(page);
+    ASSERT_GE(messages.size(), 2);
+    EXPECT_EQ(messages.mid(messages.size() - 2),
+              QStringList({QStringLiteral("****本次作業完成****"),
+                           QStringLiteral("*** Server ShutDown ***")}));
+    EXPECT_FALSE(page->cmdStart()->isHidden());
+    EXPECT_EQ(window->focusWidget(), page->cmdStart());
+    screenshot(window.get(), "lamp-paused");
+
+    // An operator's job (the window disabled while it runs) is work too.
+    window->setEnabled(false);
+    EXPECT_EQ(lampWords(page), QStringLiteral("作業中"));
+    window->setEnabled(true);
+    EXPECT_EQ(lampWords(page), QStringLiteral("服務已暫停"));
+}
+
+// Paused while idle, the focus goes to 啟動服務, not on to 清除.
+TEST_F(WindowOnService, AfterAPauseTheFocusIsOnTheStartButton) {
+    StatusPage* page = window->statusPage();
+    window->showNormal();
+    window->activateWindow();
+    QApplication::setActiveWindow(window.get());
+    QTest::mouseClick(page->cmdStart(), Qt::LeftButton);
+    ASSERT_TRUE(service->isRunning()) << textLog().toStdString();
+    page->cmdStop()->setFocus();
+    QTest::keyClick(page->cmdStop(), Qt::Key_Space);
+    EXPECT_FALSE(service->isRunning());
+    EXPECT_EQ(window->focusWidget(), page->cmdStart());
+    EXPECT_NE(window->focusWidget(), page->cmdClear());
 }

@@ -1,0 +1,104 @@
+#include "PgProgramFolder.h"
+#include "ProgramRun.h"
+#include "common/Ini.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <csignal>
+#include <gtest/gtest.h>
+
+namespace {
+
+// `--service` on the real servers and the real clock: the cycle comes at DownLoadTime, the
+// stop signal ends the process with status 0 and leaves the program folder to the next run.
+class ServiceMode : public PgProgramFolder {
+  protected:
+    void start(QProcess& p) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("KESTRUN_HOME"), folder.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), folder.path() + QStringLiteral("/settings"));
+        env.remove(QStringLiteral("DISPLAY"));
+        p.setProcessEnvironment(env);
+        p.start(qEnvironmentVariable("KESTRUN_EXE"), {QStringLiteral("--service")});
+        ASSERT_TRUE(p.waitForStarted());
+    }
+    void stop(QProcess& p) {
+        ::kill(static_cast<pid_t>(p.processId()), SIGTERM);
+        ASSERT_TRUE(p.waitForFinished(10000));
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 0);
+        out += QString::fromUtf8(p.readAllStandardOutput());
+    }
+    void prepare() override {
+        recreateDatabase(QStringLiteral("db01"));
+        WriteIni(globals().IniFile, QStringLiteral("Param"), QStringLiteral("OrderDir"), data);
+        cntr(QStringLiteral("insert into store (storeid, compno, zoneno, listno) values "
+                            "('S01', 'db01', '1', 1);"
+                            "insert into m_check (storeid, opdate) values ('S01', '2024-05-01');"
+                            "insert into prodrpt (proddate, storeid, itemname, pcqty) values "
+                            "('2024-05-01', 'S01', '雞腿飯', 5)"));
+    }
+
+    // Output of the running program until text appears or seconds pass.
+    QString waitFor(QProcess& p, const QString& text, int seconds) {
+        QElapsedTimer real;
+        real.start();
+        while (!out.contains(text) && real.elapsed() < seconds * 1000 &&
+               p.state() == QProcess::Running) {
+            p.waitForReadyRead(500);
+            out += QString::fromUtf8(p.readAllStandardOutput());
+        }
+        return out;
+    }
+
+    QString out;
+};
+
+TEST_F(ServiceMode, RunsTheCycleByTheClockAndEndsOnSigterm) {
+    const QDateTime next = QDateTime::currentDateTime().addSecs(60);
+    WriteIni(globals().IniFile, QStringLiteral("Param"), QStringLiteral("DownLoadTime"),
+             next.toString(QStringLiteral("HH:mm")));
+    WriteIni(globals().IniFile, QStringLiteral("Param"), QStringLiteral("SendTime"),
+             QStringLiteral("0000"));
+    QProcess p;
+    start(p);
+
+    waitFor(p, QStringLiteral("服務已啟動"), 60);
+    ASSERT_TRUE(out.contains(QStringLiteral("START\t服務已啟動...("))) << out.toStdString();
+    // Another copy cannot start meanwhile.
+    EXPECT_EQ(runProgram(folder.path(), {QStringLiteral("--cycle")}).exitCode, 1);
+
+    waitFor(p, QStringLiteral("****本次作業完成****"), 140);
+    EXPECT_TRUE(out.contains(QStringLiteral("\t系統\t****本次作業完成****"))) << out.toStdString();
+    EXPECT_EQ(QDir(data + QStringLiteral("/KF")).entryList(QDir::Files).size(), 1);
+    EXPECT_EQ(cntrRows(QStringLiteral("select remark from erplog")),
+              QStringList({QStringLiteral("OK")}));
+
+    stop(p);
+    EXPECT_TRUE(out.contains(QStringLiteral("\tShutDown\t*** Server ShutDown ***")));
+
+    const ProgramRun cycle = runProgram(folder.path(), {QStringLiteral("--cycle")});
+    EXPECT_EQ(cycle.exitCode, 0) << cycle.err.toStdString();
+}
+
+// Started while the database does not answer (a power cut after which the server comes up
+// later): the service says why and starts by itself once it answers.
+TEST_F(ServiceMode, StartedWithTheDatabaseDownItStartsOnceItAnswers) {
+    WriteIni(globals().IniFile, QStringLiteral("Param"), QStringLiteral("DBPort"),
+             QStringLiteral("1"));
+    QProcess p;
+    start(p);
+    waitFor(p, QStringLiteral("服務啟動失敗"), 60);
+    ASSERT_TRUE(out.contains(QStringLiteral("\t系統\t服務啟動失敗:127.0.0.1:1 ")))
+        << out.toStdString();
+    EXPECT_FALSE(out.contains(QStringLiteral("服務已啟動")));
+    WriteIni(globals().IniFile, QStringLiteral("Param"), QStringLiteral("DBPort"),
+             QString::number(pgPort()));
+    waitFor(p, QStringLiteral("服務已啟動"), 100);
+    EXPECT_TRUE(out.contains(QStringLiteral("START\t服務已啟動...("))) << out.toStdString();
+    stop(p);
+}
+
+} // namespace
