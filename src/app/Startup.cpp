@@ -1,16 +1,17 @@
 #include "app/Startup.h"
 
-#include "window/ProgramEnd.h"
-#include "window/Screenshots.h"
-#include "window/ServiceBinding.h"
-#include "window/WindowWarningBox.h"
-#include "window/fmKestrun.h"
 #include "common/Failure.h"
 #include "common/Globals.h"
 #include "common/Ini.h"
 #include "common/Logs.h"
 #include "common/Paths.h"
+#include "dialogs/QtTranslations.h"
 #include "service/Service.h"
+#include "window/ProgramEnd.h"
+#include "window/Screenshots.h"
+#include "window/ServiceBinding.h"
+#include "window/WindowWarningBox.h"
+#include "window/fmKestrun.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -84,6 +85,8 @@ int sub_Main(QApplication& app) {
         setSingleCopyLock(nullptr);
         return 1;
     }
+    if (!loadQtTranslations())
+        WriteLog(QStringLiteral("找不到Qt的繁體中文翻譯檔(qtbase_zh_TW.qm)"));
 
     fmKestrun window;
     Service service(window.Timer1(), window.TimerStart());

@@ -9,3 +9,5 @@ constexpr int twips(int t) {
 
 // Moves window to the bottom right corner of its screen, 375 twips above the bottom.
 void DockBottomRight(QWidget* window);
+// Moves window to the middle of its screen, less 375 twips at the bottom.
+void CentreOnScreen(QWidget* window);

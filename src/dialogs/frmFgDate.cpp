@@ -99,6 +99,7 @@ bool frmFgDate::PickDate(std::optional<QDate> pvDate) {
         window.m_picked = QDate();
         if (pvDate)
             window.DoCalendar(pvDate->isValid() ? *pvDate : QDate::currentDate());
+        CentreOnScreen(&window);
         window.exec();
         if (!window.m_picked.isValid())
             return;

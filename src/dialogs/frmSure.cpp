@@ -9,7 +9,6 @@
 
 #include <QApplication>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace {
@@ -109,10 +108,7 @@ bool frmSure::present(const QString& pvMsg, const QString& pvTitle, const QStrin
         // The bar has its width only once the layout ran.
         layout()->activate();
         placeButtons(question);
-        if (QScreen* screen = QApplication::primaryScreen()) {
-            const QRect area = screen->geometry();
-            move((area.width() - width()) / 2, (area.height() - height() - twips(375)) / 2);
-        }
+        CentreOnScreen(this);
         exec();
         answer = m_answer;
     });
