@@ -1,10 +1,14 @@
+#include "FtpTestServer.h"
 #include "PgProgramFolder.h"
 #include "ProgramRun.h"
+#include "TestSupport.h"
 #include "common/Ini.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <csignal>
 #include <gtest/gtest.h>
@@ -12,7 +16,8 @@
 namespace {
 
 // `--service` on the real servers and the real clock: the cycle comes at DownLoadTime, the
-// stop signal ends the process with status 0 and leaves the program folder to the next run.
+// upload at SendTime, the stop signal ends the process with status 0 and leaves the program
+// folder to the next run.
 class ServiceMode : public PgProgramFolder {
   protected:
     void start(QProcess& p) {
@@ -56,12 +61,21 @@ class ServiceMode : public PgProgramFolder {
     QString out;
 };
 
-TEST_F(ServiceMode, RunsTheCycleByTheClockAndEndsOnSigterm) {
+TEST_F(ServiceMode, RunsTheCycleAndTheUploadByTheClockAndEndsOnSigterm) {
+    if (!ftpAvailable())
+        GTEST_SKIP() << "the test FTP server is not running";
+    pointIniAtFtp();
     const QDateTime next = QDateTime::currentDateTime().addSecs(60);
     WriteIni(globals().IniFile, QStringLiteral("Param"), QStringLiteral("DownLoadTime"),
              next.toString(QStringLiteral("HH:mm")));
     WriteIni(globals().IniFile, QStringLiteral("Param"), QStringLiteral("SendTime"),
-             QStringLiteral("0000"));
+             next.addSecs(60).toString(QStringLiteral("HH:mm")));
+    // An archive waiting in SA; the FTP server is shared, so its name carries the process id.
+    const QString name = QStringLiteral("SVC") +
+                         QString::number(QCoreApplication::applicationPid()) +
+                         QStringLiteral(".zip");
+    ASSERT_TRUE(QDir().mkpath(data + QStringLiteral("/SA")));
+    writeBytes(data + QStringLiteral("/SA/") + name, QByteArray("PK archive bytes"));
     QProcess p;
     start(p);
 
@@ -75,6 +89,14 @@ TEST_F(ServiceMode, RunsTheCycleByTheClockAndEndsOnSigterm) {
     EXPECT_EQ(QDir(data + QStringLiteral("/KF")).entryList(QDir::Files).size(), 1);
     EXPECT_EQ(cntrRows(QStringLiteral("select remark from erplog")),
               QStringList({QStringLiteral("OK")}));
+
+    // The upload comes a minute later, by the same clock.
+    waitFor(p, QStringLiteral("傳送檔案成功，檔名:") + name, 140);
+    EXPECT_TRUE(out.contains(QStringLiteral("\t傳送資料\t傳送檔案成功，檔名:") + name))
+        << out.toStdString();
+    EXPECT_EQ(readBytes(ftpUploadFolder() + QStringLiteral("/") + name),
+              QByteArray("PK archive bytes"));
+    QFile::remove(ftpUploadFolder() + QStringLiteral("/") + name);
 
     stop(p);
     EXPECT_TRUE(out.contains(QStringLiteral("\tShutDown\t*** Server ShutDown ***")));
