@@ -8,6 +8,7 @@
 #include "dialogs/QtTranslations.h"
 #include "service/Service.h"
 #include "window/ProgramEnd.h"
+#include "window/RaiseRequest.h"
 #include "window/Screenshots.h"
 #include "window/ServiceBinding.h"
 #include "window/WindowWarningBox.h"
@@ -66,10 +67,14 @@ void applyChineseFont(QApplication& app) {
 
 int sub_Main(QApplication& app) {
     const QString folder = programFolder();
-    QLockFile lock(singleCopyLockPath(folder));
+    const QString lockPath = singleCopyLockPath(folder);
+    QLockFile lock(lockPath);
     lock.setStaleLockTime(0);
-    if (!lock.tryLock(0))
-        return 0; // another copy runs: end at once, silently
+    if (!lock.tryLock(0)) {
+        // Another copy runs: its window comes to the front, this one ends at once.
+        askRunningWindowToShow(raiseServerName(lockPath));
+        return 0;
+    }
     setSingleCopyLock(&lock);
 
     QApplication::setApplicationDisplayName(QStringLiteral("Kestrun"));
@@ -89,6 +94,7 @@ int sub_Main(QApplication& app) {
         WriteLog(QStringLiteral("找不到Qt的繁體中文翻譯檔(qtbase_zh_TW.qm)"));
 
     fmKestrun window;
+    RaiseListener raiseListener(raiseServerName(lockPath), [&window] { window.bringToFront(); });
     Service service(window.Timer1(), window.TimerStart());
     bindService(window, service);
     // Nobody may have to answer a warning of the preparation (an unreadable ItemErr.csv)

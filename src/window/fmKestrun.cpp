@@ -225,6 +225,13 @@ void fmKestrun::addTrayIcon() {
     m_tray->show();
 }
 
+void fmKestrun::bringToFront() {
+    showNormal();
+    raise();
+    activateWindow();
+    WriteLog(QStringLiteral("程式已在執行,再次啟動時叫出視窗"));
+}
+
 void fmKestrun::removeTrayIcon() {
     if (!m_tray)
         return;

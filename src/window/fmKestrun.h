@@ -44,6 +44,9 @@ class fmKestrun : public QMainWindow {
     QTimer* Timer1() const { return m_Timer1; }
     QSystemTrayIcon* trayIcon() const { return m_tray; }
 
+    // A second start asked for the window: out of the tray or the task bar, to the front.
+    void bringToFront();
+
     // The version text "V.major.minor.revision".
     static QString versionText();
 

@@ -119,7 +119,7 @@ TEST(Startup, MainWindowIsKestrun) {
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Kestrun"));
 }
 
-TEST(Startup, ProgramCreatesLogFolderAndASecondCopyEndsAtOnce) {
+TEST(Startup, ProgramCreatesLogFolderAndASecondCopyRaisesItAndEndsAtOnce) {
     ASSERT_FALSE(kestrunExe().isEmpty());
     ScratchFolder folder;
     QProcess first;
@@ -130,15 +130,23 @@ TEST(Startup, ProgramCreatesLogFolderAndASecondCopyEndsAtOnce) {
     QThread::msleep(300);
     ASSERT_EQ(first.state(), QProcess::Running);
 
-    QProcess second;
-    second.setProcessEnvironment(programEnv(folder.path()));
-    QElapsedTimer clock;
-    clock.start();
-    second.start(kestrunExe(), {});
-    ASSERT_TRUE(second.waitForFinished(5000));
-    EXPECT_LT(clock.elapsed(), 5000);
-    EXPECT_EQ(second.exitCode(), 0);
-    EXPECT_TRUE(second.readAllStandardOutput().isEmpty());
+    // The second copy brings the first one's window to the front and ends; the first notes
+    // it in its text log. A second copy that came before the first window was up only ends.
+    const QString raised = QStringLiteral("程式已在執行,再次啟動時叫出視窗");
+    const auto textLog = [&] { return fromCp950(readBytes(folder.file("kestrun.LOG"))); };
+    for (int attempt = 0; attempt < 10 && !textLog().contains(raised); ++attempt) {
+        QProcess second;
+        second.setProcessEnvironment(programEnv(folder.path()));
+        QElapsedTimer clock;
+        clock.start();
+        second.start(kestrunExe(), {});
+        ASSERT_TRUE(second.waitForFinished(5000));
+        EXPECT_LT(clock.elapsed(), 5000);
+        EXPECT_EQ(second.exitCode(), 0);
+        EXPECT_TRUE(second.readAllStandardOutput().isEmpty());
+        waitFor([&] { return textLog().contains(raised); }, 1000);
+    }
+    EXPECT_TRUE(textLog().contains(raised)) << textLog().toStdString();
     EXPECT_EQ(first.state(), QProcess::Running);
 
     first.terminate();
