@@ -58,7 +58,8 @@ const QList<JobEntry>& jobs() {
         {QStringLiteral("--upload"), [] { return std::make_unique<UploadJob>(); }},
         {QStringLiteral("--invoices"), [] { return std::make_unique<InvoiceJob>(); }},
         {QStringLiteral("--reexport"), [] { return std::make_unique<ReExportJob>(); }},
-        {QStringLiteral("--import-item-codes"), [] { return std::make_unique<ImportItemCodesJob>(); }},
+        {QStringLiteral("--import-item-codes"),
+         [] { return std::make_unique<ImportItemCodesJob>(); }},
     };
     return table;
 }
@@ -170,5 +171,7 @@ int runHeadless(QCoreApplication& app) {
                           QString::number(Connection::statementCount()) + QStringLiteral("\n"));
     if (!started)
         return 1;
+    if (runUsageError())
+        return 2;
     return runFailures() > 0 ? 3 : 0;
 }

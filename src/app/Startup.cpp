@@ -1,16 +1,16 @@
 #include "app/Startup.h"
 
-#include "window/ProgramEnd.h"
-#include "window/Screenshots.h"
-#include "window/ServiceBinding.h"
-#include "window/WindowWarningBox.h"
-#include "window/fmKestrun.h"
 #include "common/Failure.h"
 #include "common/Globals.h"
 #include "common/Ini.h"
 #include "common/Logs.h"
 #include "common/Paths.h"
 #include "service/Service.h"
+#include "window/ProgramEnd.h"
+#include "window/Screenshots.h"
+#include "window/ServiceBinding.h"
+#include "window/WindowWarningBox.h"
+#include "window/fmKestrun.h"
 
 #include <QApplication>
 #include <QCryptographicHash>

@@ -264,7 +264,13 @@ TEST(HeadlessInvoiceUsage, MalformedArgumentsEndWithStatusTwo) {
         QStringList(ok).replaceInStrings(QStringLiteral("2024-01-31"),
                                          QStringLiteral("2023-12-31")), // reversed dates
         QStringList(ok).replaceInStrings(QStringLiteral("2024-01-01"),
-                                         QStringLiteral("2024/01/01")),            // not YYYY-MM-DD
+                                         QStringLiteral("2024/01/01")), // not YYYY-MM-DD
+        QStringList(ok).replaceInStrings(QStringLiteral("2024-01-01"),
+                                         QStringLiteral("-2024-01-01")), // a sign
+        QStringList(ok).replaceInStrings(QStringLiteral("2024-01-01"),
+                                         QStringLiteral("2024-02-30")), // no such day
+        QStringList(ok).replaceInStrings(QStringLiteral("2024-01-01"),
+                                         QStringLiteral("2024-1-01")),             // a zero missing
         QStringList(ok) << QStringLiteral("--to") << QStringLiteral("2024-01-31"), // twice
         QStringList(ok) << QStringLiteral("--all"),
     };
