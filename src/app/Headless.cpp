@@ -224,5 +224,7 @@ int runHeadless(QCoreApplication& app) {
     }
     if (!started)
         return 1;
+    if (runUsageError())
+        return 2;
     return runFailures() > 0 ? 3 : 0;
 }

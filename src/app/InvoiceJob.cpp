@@ -1,5 +1,7 @@
 #include "app/InvoiceJob.h"
 
+#include "app/CommandLineDate.h"
+
 #include "app/HeadlessLog.h"
 #include "export/InvoiceExport.h"
 
@@ -42,9 +44,8 @@ bool InvoiceJob::parse(const QStringList& args) {
             return false;
         values.insert(option, args[i + 1]);
     }
-    const QString form = QStringLiteral("yyyy-MM-dd");
-    m_from = QDate::fromString(values.value(QStringLiteral("--from")), form);
-    m_to = QDate::fromString(values.value(QStringLiteral("--to")), form);
+    m_from = commandLineDate(values.value(QStringLiteral("--from")));
+    m_to = commandLineDate(values.value(QStringLiteral("--to")));
     m_stores.clear();
     for (const QString& store : values.value(QStringLiteral("--stores")).split(QLatin1Char(','))) {
         if (store.trimmed().isEmpty())

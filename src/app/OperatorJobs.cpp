@@ -1,7 +1,11 @@
 #include "app/OperatorJobs.h"
 
+#include "app/CommandLineDate.h"
+#include "common/Failure.h"
 #include "common/Paths.h"
 #include "common/RunOutcome.h"
+#include "db/Database.h"
+#include "db/Dialect.h"
 #include "items/ItemCodes.h"
 #include "service/ReExport.h"
 #include "service/Service.h"
@@ -13,11 +17,11 @@ namespace {
 
 // Says which argument is wrong; the run then shows the usage text and ends with status 2.
 bool usageError(const QString& job, const QString& reason) {
-    std::fputs((QStringLiteral("kestrun ") + job + QStringLiteral(": ") + reason +
-                QStringLiteral("\n"))
-                   .toUtf8()
-                   .constData(),
-               stderr);
+    std::fputs(
+        (QStringLiteral("kestrun ") + job + QStringLiteral(": ") + reason + QStringLiteral("\n"))
+            .toUtf8()
+            .constData(),
+        stderr);
     return false;
 }
 
@@ -31,7 +35,7 @@ bool ReExportJob::parse(const QStringList& args) {
         const QString& arg = args.at(i);
         const bool hasValue = i + 1 < args.size() && !args.at(i + 1).startsWith(u'-');
         if (arg == QStringLiteral("--date") && hasValue && !dateGiven) {
-            m_date = QDate::fromString(args.at(++i), QStringLiteral("yyyy-MM-dd"));
+            m_date = commandLineDate(args.at(++i));
             if (!m_date.isValid())
                 return usageError(job, QStringLiteral("--date needs a date YYYY-MM-DD"));
             dateGiven = true;
@@ -59,7 +63,30 @@ bool ReExportJob::parse(const QStringList& args) {
     return true;
 }
 
+namespace {
+
+// Whether storeID names a row of the store table; a failed look-up counts as unknown.
+bool isKnownStore(const QString& storeID) {
+    bool known = false;
+    trapFailure(QStringLiteral("cmdExportData_Click"), Record::Log, [&] {
+        known = !headOffice()
+                     .execute(QStringLiteral("select storeid from store where storeid = ") +
+                              SqlQuote(storeID))
+                     .atEnd();
+    });
+    return known;
+}
+
+} // namespace
+
 void ReExportJob::run(Service& service) {
+    // Only the database knows the stores: this argument is checked once the service runs.
+    if (!m_storeID.isEmpty() && !isKnownStore(m_storeID)) {
+        usageError(QStringLiteral("--reexport"),
+                   QStringLiteral("no store ") + m_storeID + QStringLiteral(" in the store table"));
+        noteRunUsageError();
+        return;
+    }
     service.runWithoutTicks([this] {
         if (!reExportDate(m_date, m_storeID, m_ordersOnly))
             noteRunFailure();

@@ -7,10 +7,30 @@ int& failures() {
     return count;
 }
 
+bool& usageErrorSeen() {
+    static bool seen = false;
+    return seen;
+}
+
 } // namespace
 
-void noteRunFailure() { ++failures(); }
+void noteRunFailure() {
+    ++failures();
+}
 
-int runFailures() { return failures(); }
+int runFailures() {
+    return failures();
+}
 
-void resetRunFailures() { failures() = 0; }
+void resetRunFailures() {
+    failures() = 0;
+    usageErrorSeen() = false;
+}
+
+void noteRunUsageError() {
+    usageErrorSeen() = true;
+}
+
+bool runUsageError() {
+    return usageErrorSeen();
+}

@@ -7,3 +7,8 @@
 void noteRunFailure();
 int runFailures();
 void resetRunFailures();
+
+// An argument found wrong only once the run could look it up (a store that is not in the
+// database): the run ends with the usage status 2.
+void noteRunUsageError();
+bool runUsageError();

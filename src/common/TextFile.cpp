@@ -115,7 +115,7 @@ QStringList readTextLines(const QString& path) {
     return lines;
 }
 
-QByteArray readImportFile(const QString& path) {
+void checkImportFile(const QString& path) {
     const QFileInfo info(path);
     if (!info.exists())
         throw Failure(53, QStringLiteral("File not found: ") + path);
@@ -124,6 +124,10 @@ QByteArray readImportFile(const QString& path) {
     if (info.size() > kMaxImportBytes)
         throw Failure(7,
                       QStringLiteral("檔案超過%1MB:").arg(kMaxImportBytes / (1024 * 1024)) + path);
+}
+
+QByteArray readImportFile(const QString& path) {
+    checkImportFile(path);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw Failure(

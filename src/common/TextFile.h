@@ -68,7 +68,10 @@ QStringList readTextLines(const QString& path);
 // The largest file an import reads.
 constexpr qint64 kMaxImportBytes = 64LL * 1024 * 1024;
 
-// The whole of a file an import reads. Throws Failure naming the file when it is not a
-// regular file (a folder, a pipe, a device) or larger than kMaxImportBytes, so that neither
-// waits nor fills the memory.
+// Throws Failure naming the file when an import must not read it: missing, not a regular
+// file (a folder, a pipe, a device: a read would wait or never end) or larger than
+// kMaxImportBytes.
+void checkImportFile(const QString& path);
+
+// The whole of a file an import reads, checked as checkImportFile does.
 QByteArray readImportFile(const QString& path);

@@ -5,6 +5,7 @@
 #include "common/Logs.h"
 #include "common/OperatorLog.h"
 #include "common/Paths.h"
+#include "common/TextFile.h"
 #include "common/Process.h"
 #include "common/RunOutcome.h"
 #include "common/ServiceSettings.h"
@@ -56,6 +57,7 @@ MenuLine splitMenuLine(const QString& line) {
 void importFile(const QString& path, Connection& conn, int& line) {
     const QString name = GetFileName(path);
     WriteLog(QStringLiteral("開始處理檔案:") + path);
+    checkImportFile(path);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw Failure(53, QStringLiteral("File not found: ") + path);
@@ -72,6 +74,9 @@ void importFile(const QString& path, Connection& conn, int& line) {
             // A NUL would cut the statement short on its way to the database.
             if (text.contains(QChar(u'\0')))
                 throw Failure(5, QStringLiteral("Invalid procedure call or argument: NUL"));
+            // Half of a surrogate pair is no character: the name would be stored altered.
+            if (!QStringView(text).isValidUtf16())
+                throw Failure(5, QStringLiteral("Invalid procedure call or argument: UTF-16"));
             const MenuLine item = splitMenuLine(text);
             if (!item.code.isEmpty()) {
                 const Recordset known =
@@ -165,7 +170,8 @@ void ImprotMenu() {
                              [&] { importFile(joinPath(folder, name), conn, line); })) {
                 QString message = QStringLiteral("菜單檔轉入失敗，檔名:") + name;
                 if (line > 0)
-                    message += QStringLiteral("，第") + QString::number(line) + QStringLiteral("行");
+                    message +=
+                        QStringLiteral("，第") + QString::number(line) + QStringLiteral("行");
                 WriteFGLog(QStringLiteral("系統錯誤"), message);
                 noteRunFailure();
             }

@@ -185,7 +185,10 @@ TEST_F(HeadlessCycle, TheExitStatusTellsHowTheRunEnded) {
     } runs[] = {
         {"help", {QStringLiteral("--help")}, [] {}, 0, "Exit status"},
         {"unknown option", {QStringLiteral("--cylce")}, [] {}, 2, "Usage: kestrun"},
-        {"extra argument", {QStringLiteral("--cycle"), QStringLiteral("now")}, [] {}, 2,
+        {"extra argument",
+         {QStringLiteral("--cycle"), QStringLiteral("now")},
+         [] {},
+         2,
          "Usage: kestrun"},
         {"archive not sent: no FTP server",
          {QStringLiteral("--upload")},
@@ -195,12 +198,17 @@ TEST_F(HeadlessCycle, TheExitStatusTellsHowTheRunEnded) {
              QDir().mkpath(sa);
              writeBytes(sa + QStringLiteral("/240501050003.zip"), "PK archive bytes");
          },
-         3, "傳送檔案失敗，檔名:240501050003.zip"},
+         3,
+         "傳送檔案失敗，檔名:240501050003.zip"},
         {"menu file not imported",
          {QStringLiteral("--cycle")},
          [&] { writeBytes(menu, utf16le(QStringLiteral("D1||甲||10\r\nD2||乙\r\n"))); },
-         3, "菜單檔轉入失敗，檔名:WEPITEM.txt，第2行"},
-        {"completed cycle", {QStringLiteral("--cycle")}, [&] { QFile::remove(menu); }, 0,
+         3,
+         "菜單檔轉入失敗，檔名:WEPITEM.txt，第2行"},
+        {"completed cycle",
+         {QStringLiteral("--cycle")},
+         [&] { QFile::remove(menu); },
+         0,
          "****本次作業完成****"},
         {"service cannot start",
          {QStringLiteral("--cycle")},
@@ -208,7 +216,8 @@ TEST_F(HeadlessCycle, TheExitStatusTellsHowTheRunEnded) {
              WriteIni(globals().IniFile, QStringLiteral("Param"), QStringLiteral("DBProvider"),
                       QStringLiteral("ORACLE"));
          },
-         1, ""},
+         1,
+         ""},
     };
     for (const auto& r : runs) {
         SCOPED_TRACE(r.what);
@@ -247,9 +256,13 @@ class HeadlessInvoices : public PgProgramFolder {
                             "('CD00000001', '2024-01-05', '202401', '01', 'C1', 100, '')"));
     }
     QStringList invoiceArgs(const QString& stores) const {
-        return {QStringLiteral("--invoices"), QStringLiteral("--from"),
-                QStringLiteral("2024-01-01"), QStringLiteral("--to"),
-                QStringLiteral("2024-01-31"), QStringLiteral("--stores"), stores};
+        return {QStringLiteral("--invoices"),
+                QStringLiteral("--from"),
+                QStringLiteral("2024-01-01"),
+                QStringLiteral("--to"),
+                QStringLiteral("2024-01-31"),
+                QStringLiteral("--stores"),
+                stores};
     }
 };
 
@@ -257,10 +270,15 @@ TEST_F(HeadlessInvoices, WritesTheFilesAndPrintsTheMessagesOfThePage) {
     const ProgramRun run = runProgram(folder.path(), invoiceArgs(QStringLiteral("S01")));
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(readBytes(data + QStringLiteral("/11301_12345678pos2.01")),
-              QByteArray("0000012345678" "01        " "11301AB0500" "00000001" "00000002"
-                         "000000000150" "000000000000\r\n"));
-    EXPECT_TRUE(run.out.contains(
-        QStringLiteral("\t發票轉出\t正在處理S01的發票:AB00000001-AB00000002\n")));
+              QByteArray("0000012345678"
+                         "01        "
+                         "11301AB0500"
+                         "00000001"
+                         "00000002"
+                         "000000000150"
+                         "000000000000\r\n"));
+    EXPECT_TRUE(
+        run.out.contains(QStringLiteral("\t發票轉出\t正在處理S01的發票:AB00000001-AB00000002\n")));
     EXPECT_TRUE(run.out.endsWith(QStringLiteral("\t發票轉出\t發票檔已轉出!!\n")));
 }
 
@@ -268,7 +286,8 @@ TEST_F(HeadlessInvoices, AStoreWithoutTaxIdStopsTheExportWithStatusThree) {
     const ProgramRun run = runProgram(folder.path(), invoiceArgs(QStringLiteral("S01,S02")));
     EXPECT_EQ(run.exitCode, 3) << run.err.toStdString();
     EXPECT_TRUE(QFile::exists(data + QStringLiteral("/11301_12345678pos2.01")));
-    EXPECT_TRUE(run.out.contains(QStringLiteral("\t發票轉出\tS02-未設定店家統編(xxparam.InvHead1)\n")));
+    EXPECT_TRUE(
+        run.out.contains(QStringLiteral("\t發票轉出\tS02-未設定店家統編(xxparam.InvHead1)\n")));
     EXPECT_FALSE(run.out.contains(QStringLiteral("發票檔已轉出")));
 }
 
@@ -314,13 +333,19 @@ TEST(HeadlessInvoiceUsage, MalformedArgumentsEndWithStatusTwo) {
                          QStringLiteral("2024-01-31"), QStringLiteral("--stores"),
                          QStringLiteral("S01")};
     const QList<QStringList> cases = {
-        ok.mid(0, 5),                                  // no stores
-        ok.mid(0, 6),                                  // --stores without its value
-        ok.mid(0, 6) << QStringLiteral("S01,,S02"),    // an empty store
+        ok.mid(0, 5),                               // no stores
+        ok.mid(0, 6),                               // --stores without its value
+        ok.mid(0, 6) << QStringLiteral("S01,,S02"), // an empty store
         QStringList(ok).replaceInStrings(QStringLiteral("2024-01-31"),
                                          QStringLiteral("2023-12-31")), // reversed dates
         QStringList(ok).replaceInStrings(QStringLiteral("2024-01-01"),
                                          QStringLiteral("2024/01/01")), // not YYYY-MM-DD
+        QStringList(ok).replaceInStrings(QStringLiteral("2024-01-01"),
+                                         QStringLiteral("-2024-01-01")), // a sign
+        QStringList(ok).replaceInStrings(QStringLiteral("2024-01-01"),
+                                         QStringLiteral("2024-02-30")), // no such day
+        QStringList(ok).replaceInStrings(QStringLiteral("2024-01-01"),
+                                         QStringLiteral("2024-1-01")),             // a zero missing
         QStringList(ok) << QStringLiteral("--to") << QStringLiteral("2024-01-31"), // twice
         QStringList(ok) << QStringLiteral("--all"),
     };
@@ -328,8 +353,8 @@ TEST(HeadlessInvoiceUsage, MalformedArgumentsEndWithStatusTwo) {
         const ProgramRun run = runProgram(folder.path(), args);
         EXPECT_EQ(run.exitCode, 2) << args.join(u' ').toStdString();
     }
-    const QStringList reversed = QStringList(ok).replaceInStrings(
-        QStringLiteral("2024-01-31"), QStringLiteral("2023-12-31"));
+    const QStringList reversed = QStringList(ok).replaceInStrings(QStringLiteral("2024-01-31"),
+                                                                  QStringLiteral("2023-12-31"));
     EXPECT_TRUE(runProgram(folder.path(), reversed)
                     .err.startsWith(QStringLiteral("發票開立日期錯誤-起日小於迄日\n")));
 }

@@ -5,7 +5,9 @@
 #include "common/Ini.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -31,6 +33,10 @@ TEST(OperatorJobs, ABadOrMissingArgumentIsAUsageError) {
         {{"--reexport", "--date", "2024-05-01"}, "--store ID or --all-stores is missing"},
         {{"--reexport", "--date", "2024-13-01", "--all-stores"}, "--date needs a date YYYY-MM-DD"},
         {{"--reexport", "--date", "2024/05/01", "--all-stores"}, "--date needs a date YYYY-MM-DD"},
+        {{"--reexport", "--date", "2024-02-30", "--all-stores"}, "--date needs a date YYYY-MM-DD"},
+        {{"--reexport", "--date", "2024-5-01", "--all-stores"}, "--date needs a date YYYY-MM-DD"},
+        {{"--reexport", "--date", "+2024-05-01", "--all-stores"}, "--date needs a date YYYY-MM-DD"},
+        {{"--reexport", "--date", "-2024-05-01", "--all-stores"}, "unexpected argument --date"},
         {{"--reexport", "--date", "--all-stores"}, "unexpected argument --date"},
         {{"--reexport", "--date", "2024-05-01", "--store", "S01", "--all-stores"},
          "unexpected argument --all-stores"},
@@ -104,7 +110,8 @@ TEST_F(OperatorJobsOnPg, ImportTellsTheSchedulerWhetherTheWholeFileWasRead) {
     const QString good = folder.file(QStringLiteral("good.csv"));
     writeBytes(good, toCp950(QStringLiteral("品名,代碼\r\n雞腿飯,A1\r\n")));
     // Given relative to where the scheduler started it: the run changes folders later.
-    ProgramRun r = run({QStringLiteral("--import-item-codes"), QDir::current().relativeFilePath(good)});
+    ProgramRun r =
+        run({QStringLiteral("--import-item-codes"), QDir::current().relativeFilePath(good)});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(cntrRows(QStringLiteral("select itemname, itemcode from menuitem order by itemcode")),
               QStringList({QStringLiteral("紅茶|"), QStringLiteral("雞腿飯|A1")}));
@@ -114,6 +121,56 @@ TEST_F(OperatorJobsOnPg, ImportTellsTheSchedulerWhetherTheWholeFileWasRead) {
     r = run({QStringLiteral("--import-item-codes"), bad});
     EXPECT_EQ(r.exitCode, 3);
     EXPECT_TRUE(r.err.contains(QStringLiteral("Subscript out of range")));
+    EXPECT_EQ(cntrRows(QStringLiteral("select itemcode from menuitem where itemname = '紅茶'")),
+              QStringList({QStringLiteral("T1")}));
+}
+
+TEST_F(OperatorJobsOnPg, AStoreThatIsNotInTheStoreTableIsAUsageError) {
+    ASSERT_EQ(run({QStringLiteral("--cycle")}).exitCode, 0);
+    const QStringList logRows = cntrRows(QStringLiteral("select * from erplog order by rno"));
+    const ProgramRun r = run(reExport(QStringLiteral("--store S99")));
+    EXPECT_EQ(r.exitCode, 2) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("no store S99 in the store table")))
+        << r.err.toStdString();
+    EXPECT_EQ(cntrRows(QStringLiteral("select * from erplog order by rno")), logRows);
+}
+
+TEST_F(OperatorJobsOnPg, TheImportNamesEveryNameWithoutAnItemAndCountsTheUpdated) {
+    const QString file = folder.file(QStringLiteral("codes.csv"));
+    writeBytes(file, toCp950(QStringLiteral("品名,代碼\r\n雞腿飯,A1\r\n不存在,Z9\r\n紅茶,T1\r\n")));
+    const ProgramRun r = run({QStringLiteral("--import-item-codes"), file});
+    // A name without an item is the file's matter, not work the run left undone.
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("\t單品代碼\t找不到品名:不存在\n")))
+        << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("\t單品代碼\t已更新2個品名的代碼\n")))
+        << r.out.toStdString();
+}
+
+TEST_F(OperatorJobsOnPg, TheImportRefusesWhatItCannotReadAtOnce) {
+    const QString fifo = folder.file(QStringLiteral("pipe.csv"));
+    ASSERT_EQ(mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+    const QString badBytes = folder.file(QStringLiteral("bytes.csv"));
+    writeBytes(badBytes, toCp950(QStringLiteral("品名,代碼\r\n紅茶,T1\r\n")) + "\x81\x30,A1\r\n");
+    const struct {
+        QString file;
+        QString said;
+    } cases[] = {
+        {fifo, QStringLiteral("不是一般檔案:") + fifo},
+        {QStringLiteral("/dev/zero"), QStringLiteral("不是一般檔案:/dev/zero")},
+        {folder.path(), QStringLiteral("不是一般檔案:") + folder.path()},
+        {badBytes, badBytes + QStringLiteral(" 第3行")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        QElapsedTimer clock;
+        clock.start();
+        const ProgramRun r = run({QStringLiteral("--import-item-codes"), c.file});
+        EXPECT_EQ(r.exitCode, 3) << r.err.toStdString();
+        EXPECT_LT(clock.elapsed(), 30000);
+        EXPECT_TRUE(r.err.contains(c.said)) << r.err.toStdString();
+    }
+    // The line before the bad one is taken, nothing after it.
     EXPECT_EQ(cntrRows(QStringLiteral("select itemcode from menuitem where itemname = '紅茶'")),
               QStringList({QStringLiteral("T1")}));
 }
