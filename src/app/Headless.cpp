@@ -4,6 +4,7 @@
 #include "app/HeadlessLog.h"
 #include "app/InvoiceJob.h"
 #include "app/OperatorJobs.h"
+#include "app/StallMeter.h"
 #include "app/Startup.h"
 #include "common/Globals.h"
 #include "common/Ini.h"
@@ -18,6 +19,7 @@
 #include "service/Service.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QLockFile>
 #include <QStringList>
 #include <cstdio>
@@ -58,7 +60,8 @@ const QList<JobEntry>& jobs() {
         {QStringLiteral("--upload"), [] { return std::make_unique<UploadJob>(); }},
         {QStringLiteral("--invoices"), [] { return std::make_unique<InvoiceJob>(); }},
         {QStringLiteral("--reexport"), [] { return std::make_unique<ReExportJob>(); }},
-        {QStringLiteral("--import-item-codes"), [] { return std::make_unique<ImportItemCodesJob>(); }},
+        {QStringLiteral("--import-item-codes"),
+         [] { return std::make_unique<ImportItemCodesJob>(); }},
     };
     return table;
 }
@@ -85,7 +88,8 @@ QString helpText() {
         "  --import-item-codes FILE\n"
         "            start the service and give the menu items the ERP codes of FILE, a list\n"
         "            in the layout of ItemErr.csv (header line, then name,code per line)\n"
-        "  --stats   at the end, print the number of SQL statements run\n"
+        "  --stats   at the end, print the number of SQL statements run and the longest\n"
+        "            time the job kept events from running (ms)\n"
         "  --help    show this text\n"
         "\n"
         "The operator-log entries go to standard output (time, type and message separated by\n"
@@ -117,6 +121,19 @@ void loadServiceSettings() {
     s.OrderDir = s.OrderDir.toUpper();
 #endif
     s.LastCheckTime = readLastCheckTime();
+}
+
+// The process's own peak resident memory (the zip tool it starts not counted), where the
+// system tells it; "?" elsewhere.
+QString peakMemoryKb() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("VmHWM:"))
+                return QString::fromLatin1(line.mid(6).trimmed().split(' ').value(0));
+        }
+    }
+    return QStringLiteral("?");
 }
 
 } // namespace
@@ -162,12 +179,19 @@ int runHeadless(QCoreApplication& app) {
     Service service;
     service.cmdStart_Click();
     const bool started = service.isRunning();
-    if (started)
+    StallMeter stall;
+    if (started) {
+        stall.start();
         job->run(service);
+    }
     OperatorLog::install(nullptr);
-    if (stats)
+    if (stats) {
         print(stdout, QStringLiteral("statements\t") +
                           QString::number(Connection::statementCount()) + QStringLiteral("\n"));
+        print(stdout, QStringLiteral("longest stall ms\t") + QString::number(stall.longestMs()) +
+                          QStringLiteral("\n"));
+        print(stdout, QStringLiteral("peak memory kB\t") + peakMemoryKb() + QStringLiteral("\n"));
+    }
     if (!started)
         return 1;
     return runFailures() > 0 ? 3 : 0;
