@@ -37,7 +37,8 @@ long RunAndWait(const QString& program, const QStringList& arguments, int window
         return kObjectErrorBase + kFileNotFound;
     // waitForFinished is false also for a child whose end the events in between have
     // already handled: the state tells the two apart.
-    while (process.state() != QProcess::NotRunning && !process.waitForFinished(100))
+    // Short waits: a click is answered within one of them.
+    while (process.state() != QProcess::NotRunning && !process.waitForFinished(10))
         letEventsRun();
     if (process.exitStatus() != QProcess::NormalExit)
         return kEndedBySignal;

@@ -4,7 +4,7 @@
 #include <QStringList>
 
 // Starts program with its arguments (no shell, so spaces and shell characters in them are
-// plain text) and waits for it, letting window events run every 100 ms. Returns the exit
+// plain text) and waits for it, letting window events run every 10 ms. Returns the exit
 // code; a program that cannot be started gives a negative number at once, and so does one
 // that was killed.
 long RunAndWait(const QString& program, const QStringList& arguments, int windowStyle = 6);
