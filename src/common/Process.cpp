@@ -47,7 +47,8 @@ long RunAndWait(const QString& program, const QStringList& arguments, int window
     bool timedOut = false;
     // waitForFinished is false also for a child whose end the events in between have
     // already handled: the state tells the two apart.
-    while (process.state() != QProcess::NotRunning && !process.waitForFinished(100)) {
+    // Short waits: a click is answered within one of them.
+    while (process.state() != QProcess::NotRunning && !process.waitForFinished(10)) {
         if (output)
             output->append(process.readAllStandardOutput());
         if (timeoutSeconds > 0 && clock.elapsed() >= qint64(timeoutSeconds) * 1000) {

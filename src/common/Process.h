@@ -7,7 +7,7 @@
 constexpr long kRunTimedOut = -2;
 
 // Starts program with its arguments (no shell, so spaces and shell characters in them are
-// plain text) and waits for it, letting window events run every 100 ms. Returns the exit
+// plain text) and waits for it, letting window events run every 10 ms. Returns the exit
 // code; a program that cannot be started gives a negative number at once, and so does one
 // that was killed. With timeoutSeconds above 0 a program still running after that long is
 // killed and gives kRunTimedOut. With output, its standard output is collected there;

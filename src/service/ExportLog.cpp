@@ -4,6 +4,7 @@
 #include "common/Failure.h"
 #include "common/Globals.h"
 #include "common/Ini.h"
+#include "common/Process.h"
 #include "common/RunOutcome.h"
 #include "db/Connection.h"
 #include "db/Database.h"
@@ -115,6 +116,7 @@ void CheckOPDate() {
         // row per check) is looked up once, not once per check.
         QSet<QString> logged;
         for (Recordset missing = conn.execute(sql); !missing.atEnd(); missing.moveNext()) {
+            letEventsRun(); // a new chain adds a row per store: the window keeps answering
             ERPLogRecord record;
             record.StoreID = missing.text(QStringLiteral("StoreID"));
             record.OPDate = missing.text(QStringLiteral("OPDate"));

@@ -49,23 +49,30 @@ TEST_F(HeadlessCycle, ExportsAndPacksTheStoreDaysAndPrintsTheOperatorLog) {
         runProgram(folder.path(), {QStringLiteral("--cycle"), QStringLiteral("--stats")});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
 
+    // The operator log, then the figures of --stats.
+    QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_GE(lines.size(), 3);
+    const QStringList figures = lines.mid(lines.size() - 3);
+    lines.resize(lines.size() - 3);
+    const QRegularExpression figure(
+        QStringLiteral("^(statements|longest stall ms|peak memory kB)\t[0-9]+$"));
+    for (const QString& line : figures)
+        EXPECT_TRUE(figure.match(line).hasMatch()) << line.toStdString();
+    EXPECT_TRUE(figures.first().startsWith(QStringLiteral("statements\t")));
+    EXPECT_FALSE(figures.first().endsWith(QStringLiteral("\t0")));
+
     QStringList types;
-    for (const QString& line : run.out.split(u'\n', Qt::SkipEmptyParts)) {
+    for (const QString& line : std::as_const(lines)) {
         const QStringList fields = line.split(u'\t');
-        ASSERT_EQ(fields.size(), line.startsWith(QStringLiteral("statements")) ? 2 : 3)
-            << line.toStdString();
-        if (fields.size() == 3) {
-            EXPECT_TRUE(
-                QDateTime::fromString(fields[0], QStringLiteral("yyyy/MM/dd HH:mm:ss")).isValid());
-            types.append(fields[1] + QLatin1Char(':') + fields[2]);
-        }
+        ASSERT_EQ(fields.size(), 3) << line.toStdString();
+        EXPECT_TRUE(
+            QDateTime::fromString(fields[0], QStringLiteral("yyyy/MM/dd HH:mm:ss")).isValid());
+        types.append(fields[1] + QLatin1Char(':') + fields[2]);
     }
     EXPECT_TRUE(types.contains(QStringLiteral("系統:成功建立作業記錄檔(ERPLog)")));
     EXPECT_TRUE(types.contains(QStringLiteral("資料轉出:已轉出S01-2024/05/01 的資料")));
     EXPECT_TRUE(types.contains(QStringLiteral("資料轉出:已轉出S01-2024/05/02 的資料")));
     EXPECT_EQ(types.last(), QStringLiteral("系統:****本次作業完成****"));
-    EXPECT_TRUE(
-        run.out.contains(QRegularExpression(QStringLiteral("\nstatements\t[1-9][0-9]*\n$"))));
 
     const QStringList archives = QDir(data + QStringLiteral("/KF")).entryList(QDir::Files);
     ASSERT_EQ(archives.size(), 1);
