@@ -178,7 +178,7 @@ int runHeadless(QCoreApplication& app) {
         return 2;
     }
     const QString folder = programFolder();
-    if (job->readsOnly()) {
+    if (job && job->readsOnly()) {
         InitGlobal(executableName() + QStringLiteral(".INI"), folder);
         loadServiceSettings();
         return job->report();

@@ -99,7 +99,9 @@ bool ImportItemCodesJob::parse(const QStringList& args) {
         return usageError(job, QStringLiteral("needs exactly one FILE"));
     // Made absolute now: the run changes into the program folder before it reads the file.
     m_file = QFileInfo(args.first()).absoluteFilePath();
-    if (!FileExists(m_file))
+    // Only a missing name is a usage error: what is there but no plain file (a folder, a
+    // pipe, a device) is refused by the import itself, by name.
+    if (!QFileInfo::exists(m_file))
         return usageError(job, QStringLiteral("no such file ") + args.first());
     return true;
 }

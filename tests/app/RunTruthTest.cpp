@@ -36,7 +36,17 @@ class RunTruth : public PgProgramFolder {
                  "insert into orderi (refcheckno, itemname, price, pricetype, qty, amt) values"
                  " ('C001', '雞腿飯', 100, 'N', 1, 100), ('C002', '雞腿飯', 100, 'N', 1, 100)"));
     }
-    ProgramRun run(const QStringList& args) const { return runProgram(folder.path(), args); }
+    ProgramRun run(const QStringList& args) const {
+        return runProgram(folder.path(), args, program);
+    }
+    // Without a zip tool in the program folder, and none beside the program either.
+    void removeZipTool() {
+        QFile::remove(folder.file(QStringLiteral("7za")));
+        program = programWithoutZipTool(folder.path());
+        ASSERT_FALSE(program.isEmpty());
+    }
+
+    QString program = qEnvironmentVariable("KESTRUN_EXE");
     // A zip tool that fails for archives of the type folder, and packs the others.
     void failPackingOf(const QString& type) const {
         writeZipToolScript(folder.path(),
@@ -105,7 +115,7 @@ TEST_F(RunTruth, AnOrderFileThatCouldNotBePackedShowsNoCount) {
 }
 
 TEST_F(RunTruth, WithoutAZipToolTheMenuFileIsStillImported) {
-    QFile::remove(folder.file(QStringLiteral("7za")));
+    removeZipTool();
     writeBytes(data + QStringLiteral("/WEPITEM.txt"), utf16le(QStringLiteral("D1||甲||10\r\n")));
     const ProgramRun r = run({QStringLiteral("--cycle")});
     EXPECT_EQ(r.exitCode, 3) << r.err.toStdString();
@@ -125,7 +135,7 @@ TEST_F(RunTruth, WithoutAZipToolTheMenuFileIsStillImported) {
 TEST_F(RunTruth, TheReExportChecksTheZipToolFirst) {
     ASSERT_EQ(run({QStringLiteral("--cycle")}).exitCode, 0);
     const QStringList before = cntrRows(QStringLiteral("select * from erplog order by rno"));
-    QFile::remove(folder.file(QStringLiteral("7za")));
+    removeZipTool();
     for (const QString& stores :
          {QStringLiteral("--all-stores"), QStringLiteral("--orders-only")}) {
         SCOPED_TRACE(stores.toStdString());

@@ -10,6 +10,7 @@
 #include "items/ItemErrList.h"
 
 #include <QDir>
+#include <QRegularExpression>
 
 namespace {
 
@@ -256,7 +257,8 @@ TEST_F(GenTxnFileTest, WithoutTheZipToolTheDayFailsAndItsFilesWait) {
     EXPECT_FALSE(exportDay());
     EXPECT_EQ(dataLines(QStringLiteral("TXS124050301.txt")).size(), 2);
     EXPECT_EQ(erpLogRow(), QStringLiteral("轉檔錯誤|1|"));
-    EXPECT_TRUE(log.entries.isEmpty());
+    EXPECT_EQ(log.entries,
+              QStringList({QStringLiteral("系統|壓縮失敗,下次重轉:0001-2024/05/03")}));
     EXPECT_TRUE(
         fromCp950(readBytes(globals().LogFile))
             .contains(QStringLiteral("沒找到壓縮工具程式:") + folder.file(QStringLiteral("7za"))));
@@ -294,9 +296,11 @@ TEST_F(GenTxnFileTest, DaysOfABatchAreRecordedOnlyOnceTheirFilesArePacked) {
     EXPECT_EQ(remarks(), QStringLiteral("0001|OK|1\n0002|OK|1"));
     EXPECT_EQ(log.entries, QStringList({QStringLiteral("資料轉出|已轉出0001-2024/05/03 的資料"),
                                         QStringLiteral("資料轉出|已轉出0002-2024/05/03 的資料")}));
-    // Both sales files in one call of the zip tool.
-    const QStringList calls =
-        QString::fromUtf8(readBytes(folder.file(QStringLiteral("calls")))).split(u'\n', Qt::SkipEmptyParts);
+    // Both sales files in one call of the zip tool that adds (the others read the archive
+    // back).
+    QStringList calls = QString::fromUtf8(readBytes(folder.file(QStringLiteral("calls"))))
+                            .split(u'\n', Qt::SkipEmptyParts);
+    calls = calls.filter(QRegularExpression(QStringLiteral("^a ")));
     ASSERT_EQ(calls.size(), 1);
     EXPECT_TRUE(calls[0].endsWith(data + QStringLiteral("/TXS124050301.txt ") + data +
                                   QStringLiteral("/TXS224050301.txt")))
