@@ -38,9 +38,6 @@ QString zipTool() {
     return inProgramFolder;
 }
 
-// Normal window without focus, as the tool's console needs no attention.
-constexpr int kNoFocusWindow = 4;
-
 constexpr int kDefaultZipTimeout = 600;
 
 // Seconds one call of the zip tool may take before it is killed.

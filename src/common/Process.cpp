@@ -46,8 +46,8 @@ long RunAndWait(const QString& program, const QStringList& arguments, int window
     clock.start();
     bool timedOut = false;
     // waitForFinished is false also for a child whose end the events in between have
-    // already handled: the state tells the two apart.
-    // Short waits: a click is answered within one of them.
+    // already handled: the state tells the two apart. Short waits: a click is answered
+    // within one of them.
     while (process.state() != QProcess::NotRunning && !process.waitForFinished(10)) {
         if (output)
             output->append(process.readAllStandardOutput());

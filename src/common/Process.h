@@ -3,6 +3,9 @@
 #include <QString>
 #include <QStringList>
 
+// Window style of a console tool that needs no attention: a normal window without focus.
+constexpr int kNoFocusWindow = 4;
+
 // Returned by RunAndWait for a program that was still running when its time was up.
 constexpr long kRunTimedOut = -2;
 

@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr int kNoFocusWindow = 4;
-
 // The entries of the tool's technical listing ("l -slt"): after the "----------" line, one
 // block of "Key = value" lines per entry, starting with its Path. Folders have no CRC.
 ZipEntries parseListing(const QByteArray& output) {
