@@ -1,5 +1,6 @@
 #include "db/Connection.h"
 
+#include "common/Process.h"
 #include "db/Dialect.h"
 #include "db/SqlFailure.h"
 
@@ -7,6 +8,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -22,6 +24,9 @@ QStringList s_lastValues; // bound to the ? marks of s_lastStatement
 
 const QString kDriverType = QStringLiteral("QODBC");
 
+// How often the caller's events run while a login waits.
+constexpr int kLoginPollMs = 10;
+
 // The error numbers and texts the program's failure records have always shown for
 // the two misuses of a connection object.
 Failure closedFailure() {
@@ -35,6 +40,37 @@ Failure openFailure() {
 QString newConnectionName() {
     static quint64 counter = 0;
     return QStringLiteral("kestrun-db-%1").arg(++counter);
+}
+
+// A login waits for the server most of the time (a new server process, the password
+// exchange, the driver's first statements): it runs on a thread of its own while the
+// caller's events go on. Before that thread ends it hands the driver to the caller's
+// thread, the only one that uses the connection from then on. False with error filled in
+// when the login failed.
+bool openDatabase(const QString& name, const QString& connectionString, int loginTimeout,
+                  QSqlError& error) {
+    QThread* const caller = QThread::currentThread();
+    bool opened = false;
+    const std::unique_ptr<QThread> login(QThread::create([&] {
+        QSqlDatabase db = QSqlDatabase::addDatabase(kDriverType, name);
+        if (!db.isValid()) {
+            error =
+                QSqlError(QStringLiteral("The ODBC driver of Qt SQL (QODBC) is not installed."));
+        } else {
+            db.setDatabaseName(connectionString);
+            db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(loginTimeout));
+            db.setNumericalPrecisionPolicy(QSql::HighPrecision);
+            opened = db.open();
+            if (!opened)
+                error = db.lastError();
+        }
+        if (db.driver())
+            db.driver()->moveToThread(caller);
+    }));
+    login->start();
+    while (!login->wait(QDeadlineTimer(kLoginPollMs)))
+        letEventsRun();
+    return opened;
 }
 
 } // namespace
@@ -67,32 +103,20 @@ void Connection::setCommandTimeout(int seconds) {
 }
 
 void Connection::open() {
-    if (m_open)
+    // An event run while the login waits could ask for a second one on the same object.
+    if (m_open || m_opening)
         throw openFailure();
     m_created = true;
     m_name = newConnectionName();
+    m_opening = true;
     QSqlError error;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(kDriverType, m_name);
-        if (!db.isValid()) {
-            error =
-                QSqlError(QStringLiteral("The ODBC driver of Qt SQL (QODBC) is not installed."));
-        } else {
-            db.setDatabaseName(m_connectionString);
-            db.setConnectOptions(
-                QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(m_connectionTimeout));
-            db.setNumericalPrecisionPolicy(QSql::HighPrecision);
-            if (db.open()) {
-                m_open = true;
-            } else {
-                error = db.lastError();
-            }
-        }
-    }
-    if (!m_open) {
+    const bool opened = openDatabase(m_name, m_connectionString, m_connectionTimeout, error);
+    m_opening = false;
+    if (!opened) {
         QSqlDatabase::removeDatabase(m_name);
         throw sqlFailure(error);
     }
+    m_open = true;
     applyCommandTimeout();
 }
 
