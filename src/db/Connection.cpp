@@ -25,7 +25,7 @@ QStringList s_lastValues; // bound to the ? marks of s_lastStatement
 const QString kDriverType = QStringLiteral("QODBC");
 
 // How often the caller's events run while a login waits.
-constexpr int kLoginPollMs = 10;
+constexpr int kLoginPollMs = 2;
 
 // The error numbers and texts the program's failure records have always shown for
 // the two misuses of a connection object.
@@ -42,6 +42,19 @@ QString newConnectionName() {
     return QStringLiteral("kestrun-db-%1").arg(++counter);
 }
 
+// The PostgreSQL driver looks up in the system catalog the columns of every table a result
+// comes from, and a new server process first loads that part of the catalog: on a new
+// connection the first such look took about four times as long as the next ones. One look
+// at a catalog table during the login does that loading on the login's thread. True when
+// that statement ran.
+bool warmCatalog(const QSqlDatabase& db) {
+    if (db.driver()->dbmsType() != QSqlDriver::PostgreSQL)
+        return false;
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    return query.exec(QStringLiteral("select * from pg_catalog.pg_type where 1 = 0"));
+}
+
 // A login waits for the server most of the time (a new server process, the password
 // exchange, the driver's first statements): it runs on a thread of its own while the
 // caller's events go on. Before that thread ends it hands the driver to the caller's
@@ -51,6 +64,7 @@ bool openDatabase(const QString& name, const QString& connectionString, int logi
                   QSqlError& error) {
     QThread* const caller = QThread::currentThread();
     bool opened = false;
+    bool warmed = false;
     const std::unique_ptr<QThread> login(QThread::create([&] {
         QSqlDatabase db = QSqlDatabase::addDatabase(kDriverType, name);
         if (!db.isValid()) {
@@ -61,7 +75,9 @@ bool openDatabase(const QString& name, const QString& connectionString, int logi
             db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(loginTimeout));
             db.setNumericalPrecisionPolicy(QSql::HighPrecision);
             opened = db.open();
-            if (!opened)
+            if (opened)
+                warmed = warmCatalog(db);
+            else
                 error = db.lastError();
         }
         if (db.driver())
@@ -70,6 +86,8 @@ bool openDatabase(const QString& name, const QString& connectionString, int logi
     login->start();
     while (!login->wait(QDeadlineTimer(kLoginPollMs)))
         letEventsRun();
+    if (warmed)
+        ++s_statementCount;
     return opened;
 }
 
