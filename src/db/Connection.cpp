@@ -58,9 +58,9 @@ bool warmCatalog(const QSqlDatabase& db) {
 // A login waits for the server most of the time (a new server process, the password
 // exchange, the driver's first statements): it runs on a thread of its own while the
 // caller's events go on. Before that thread ends it hands the driver to the caller's
-// thread, the only one that uses the connection from then on. False with error filled in
-// when the login failed.
-bool openDatabase(const QString& name, const QString& connectionString, int loginTimeout,
+// thread, the only one that uses the connection from then on. Its own copies of the texts:
+// the caller's events go on meanwhile. False with error filled in when the login failed.
+bool openDatabase(const QString name, const QString connectionString, int loginTimeout,
                   QSqlError& error) {
     QThread* const caller = QThread::currentThread();
     bool opened = false;
@@ -100,7 +100,7 @@ Connection::~Connection() {
 }
 
 void Connection::setConnectionString(const QString& text) {
-    if (m_open)
+    if (m_open || m_opening)
         throw openFailure();
     m_connectionString = text;
     m_created = true;

@@ -255,8 +255,9 @@ TEST(ConnectionSilentServer, LoginTimeoutEndsTheOpen) {
 }
 
 // While a login waits, the caller's events go on: a timer keeps ticking, and a second open
-// of the same object asked for from one of its events is refused instead of run inside the
-// first. The open that succeeds afterwards serves statements on the calling thread.
+// or a new connection string for the same object asked for from one of its events is
+// refused instead of running inside the first. The open that succeeds afterwards serves statements
+// on the calling thread.
 TEST(ConnectionSilentServer, EventsRunWhileTheLoginWaits) {
     if (!pgAvailable())
         GTEST_SKIP() << pgUnavailableReason().toStdString();
@@ -271,6 +272,7 @@ TEST(ConnectionSilentServer, EventsRunWhileTheLoginWaits) {
     qint64 longestGap = 0;
     int ticks = 0;
     long nestedOpen = 0;
+    long nestedChange = 0;
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] {
         longestGap = std::max(longestGap, sinceTick.restart());
@@ -279,6 +281,11 @@ TEST(ConnectionSilentServer, EventsRunWhileTheLoginWaits) {
                 conn.open();
             } catch (const Failure& f) {
                 nestedOpen = f.number();
+            }
+            try {
+                conn.setConnectionString(pgString("CNTR"));
+            } catch (const Failure& f) {
+                nestedChange = f.number();
             }
         }
     });
@@ -292,6 +299,7 @@ TEST(ConnectionSilentServer, EventsRunWhileTheLoginWaits) {
     EXPECT_GE(ticks, 20);
     EXPECT_LT(longestGap, 500);
     EXPECT_EQ(nestedOpen, 3705);
+    EXPECT_EQ(nestedChange, 3705);
     EXPECT_FALSE(conn.isOpen());
 
     conn.close();
