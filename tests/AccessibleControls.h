@@ -5,6 +5,7 @@
 #include <QAccessible>
 #include <QLineEdit>
 #include <QStringList>
+#include <QTextEdit>
 #include <QWidget>
 
 // What a screen reader hears of a widget.
@@ -28,18 +29,21 @@ inline bool isControl(QWidget* w, QWidget* top) {
     if (w->focusPolicy() != Qt::NoFocus)
         return true;
     return qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) ||
-           qobject_cast<QAbstractItemView*>(w);
+           qobject_cast<QTextEdit*>(w) || qobject_cast<QAbstractItemView*>(w);
 }
 
 // The controls in top (itself included) whose accessible name is empty, by object name and
 // class; empty when all have one. Hidden controls count too: a button shown only in some
-// states needs its name then.
-inline QString unnamedControls(QWidget* top) {
+// states needs its name then. Only the controls named in neverShown may go without a name
+// while they are hidden.
+inline QString unnamedControls(QWidget* top, const QStringList& neverShown = {}) {
     QStringList unnamed;
     QList<QWidget*> widgets = top->findChildren<QWidget*>();
     widgets.prepend(top);
     for (QWidget* w : widgets) {
         if (!isControl(w, top) || !accessibleNameOf(w).trimmed().isEmpty())
+            continue;
+        if (w->isHidden() && neverShown.contains(w->objectName()))
             continue;
         unnamed << w->objectName() + QLatin1Char('(') +
                        QLatin1String(w->metaObject()->className()) + QLatin1Char(')');

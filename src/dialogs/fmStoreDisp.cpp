@@ -32,6 +32,7 @@ fmStoreDisp::fmStoreDisp(QWidget* parent)
     resize(twips(4200), twips(6000));
     m_fgList = new Grid(this);
     m_fgList->setObjectName(QStringLiteral("fgList"));
+    m_fgList->setAccessibleName(QStringLiteral("分店"));
     m_fgList->setCols(2);
     m_fgList->setHeaderFormat(QStringLiteral("區域別|店代號"));
     m_fgList->setRows(1);
