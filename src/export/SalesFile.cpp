@@ -4,6 +4,7 @@
 #include "common/Process.h"
 #include "common/TextFile.h"
 #include "db/Database.h"
+#include "db/Dialect.h"
 #include "db/FieldText.h"
 #include "export/SalesDay.h"
 #include "export/TxnContext.h"
@@ -37,28 +38,34 @@ QString orderKind(const QString& table, double service) {
     return kind;
 }
 
-// What the store's code table says of one discount name, asked once per name in a store day.
-struct DiscountCode {
-    bool found = false;
-    QString code;
+// The discount codes of the store's code table, read at the first check with a discount:
+// name -> code. Of several rows of one name the first by code counts.
+class DiscountCodes {
+  public:
+    // False when the table has no code for the name.
+    bool find(const QString& remark, QString& code) {
+        if (!m_read) {
+            Recordset rs = storeConnection().execute(
+                QStringLiteral("select dscp , remark from xxcode where codetype = 'Discount' "
+                               " order by code "));
+            for (; !rs.atEnd(); rs.moveNext()) {
+                const QString name = rs.text(QStringLiteral("dscp"));
+                if (!rs.value(QStringLiteral("dscp")).isNull() && !m_codes.contains(name))
+                    m_codes.insert(name, rs.text(QStringLiteral("remark")));
+            }
+            m_read = true;
+        }
+        const auto found = m_codes.constFind(boundText(remark));
+        if (found == m_codes.constEnd())
+            return false;
+        code = *found;
+        return true;
+    }
+
+  private:
+    bool m_read = false;
+    QHash<QString, QString> m_codes;
 };
-
-// The discount codes of a store day, asked once per name.
-using DiscountCodes = QHash<QString, DiscountCode>;
-
-DiscountCode discountCode(DiscountCodes& known, const QString& remark) {
-    const auto found = known.constFind(remark);
-    if (found != known.constEnd())
-        return *found;
-    Recordset rs = storeConnection().execute(
-        QStringLiteral("select remark from xxcode where codetype = 'Discount' and dscp = ?"),
-        {remark});
-    DiscountCode result;
-    if (!rs.atEnd())
-        result = {true, rs.text(QStringLiteral("remark"))};
-    known.insert(remark, result);
-    return result;
-}
 
 QStringList detailFields(int line, const QString& code, const QString& qty, const QString& price,
                          const QString& amount) {
@@ -167,11 +174,8 @@ void writeCheck(const TxnContext& ctx, const Recordset& check, const SalesDay& d
     }
 
     if (discount != 0) {
-        const DiscountCode found = discountCode(discounts, remark);
         QString code;
-        if (found.found) {
-            code = found.code;
-        } else {
+        if (!discounts.find(remark, code)) {
             WriteLog(QStringLiteral("找不到折扣代碼:") + remark);
             code = ctx.discountCode;
         }

@@ -90,17 +90,6 @@ bool GenTxnFile(const QString& storeID, const QString& opDate, QString& compNo) 
     return done;
 }
 
-QString LookupItemCode(Connection& conn, const QString& itemName) {
-    Recordset rs = conn.execute(QStringLiteral("select itemcode from menuitem ") +
-                                    QStringLiteral(" where itemname = ?") +
-                                    QStringLiteral(" and itemcode <> '' "),
-                                {itemName});
-    if (!rs.atEnd())
-        return rs.text(QStringLiteral("itemcode"));
-    ItemErrList::instance().addMissing(itemName);
-    return QStringLiteral("0000");
-}
-
 bool getMainPayType(QString& caption1, QString& caption2, QString& caption3, QString* caption4) {
     return trapFailure(QStringLiteral("getMainPayType"), Record::Report, [&] {
         caption1.clear();
