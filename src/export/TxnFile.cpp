@@ -60,8 +60,9 @@ bool GenTxnFile(const QString& storeID, const QString& opDate, QString& compNo) 
             removeFile(ctx.fileOf(QStringLiteral("POIS")));
             removeFile(ctx.fileOf(QStringLiteral("POXC")));
             removeFile(ctx.fileOf(QStringLiteral("PORT")));
-            writeIssueAndReturnFiles(ctx);
-            writeExchangeFile(ctx);
+            const Recordset report = readProductionReport(ctx);
+            writeIssueAndReturnFiles(ctx, report);
+            writeExchangeFile(ctx, report);
             removeFile(ctx.fileOf(QStringLiteral("POIO")));
             removeFile(ctx.fileOf(QStringLiteral("POKW")));
             writeProductFiles(ctx);
