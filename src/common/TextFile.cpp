@@ -57,7 +57,14 @@ void TextFile::close() {
     if (m_mode == Replace) {
         if (!m_save.isOpen())
             open();
-        // commit flushes the file to disk before it takes the place of the old one.
+        // The buffered bytes are written out here first: commit would put the file in place
+        // even when that last write fails (a full disk), leaving it empty or cut short. commit
+        // then flushes the file to disk before it takes the place of the old one.
+        if (!m_save.flush()) {
+            const Failure failure = writeFailure();
+            m_save.cancelWriting();
+            throw failure;
+        }
         if (!m_save.commit())
             throw writeFailure();
         return;

@@ -198,6 +198,15 @@ void Grid::setRowMarked(int row, bool marked) {
         it->setData(MarkRole, marked);
 }
 
+void Grid::setCellTick(int row, int col, bool ticked) {
+    if (isHeaderRow(row) || row >= rows() || col < 0 || col >= cols())
+        return;
+    QTableWidgetItem* it = cell(row, col);
+    // The view would turn the tick on a click or Space of its own, behind the list's back.
+    it->setFlags(it->flags() & ~Qt::ItemIsUserCheckable);
+    it->setData(Qt::CheckStateRole, ticked ? Qt::Checked : Qt::Unchecked);
+}
+
 bool Grid::isOutlineNode(int row) const {
     const QTableWidgetItem* it = rowItem(row);
     return it && it->data(NodeRole).toBool();
@@ -211,6 +220,7 @@ void Grid::setOutlineNode(int row, bool node) {
             font.setBold(node);
             first->setFont(font);
         }
+        describeNode(row);
     }
 }
 
@@ -236,6 +246,16 @@ void Grid::applyNodeState(int row) {
     const bool hide = nodeCollapsed(row) == Collapsed;
     for (int r = row + 1; r < rows() && !isOutlineNode(r); ++r)
         setRowHidden(viewRow(r), hide);
+    describeNode(row);
+}
+
+void Grid::describeNode(int row) {
+    // A table has no folded state of its own: screen readers hear it with the node's cell.
+    QString state;
+    if (isOutlineNode(row))
+        state =
+            nodeCollapsed(row) == Collapsed ? QStringLiteral("已收合") : QStringLiteral("已展開");
+    cell(row, 0)->setData(Qt::AccessibleDescriptionRole, state);
 }
 
 int Grid::topVisibleRow() const {

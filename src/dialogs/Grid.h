@@ -55,6 +55,9 @@ class Grid : public QTableWidget {
     // A yes/no mark per row, apart from the current cell.
     bool rowMarked(int row) const;
     void setRowMarked(int row, bool marked);
+    // A tick drawn in a cell, also read out by screen readers; the operator's clicks never
+    // change it by themselves.
+    void setCellTick(int row, int col, bool ticked);
 
     // Outline: a node hides (Collapsed) or shows (Expanded) the rows under it up to the
     // next node. openOutline(0) collapses every node, a higher level expands them all.
@@ -101,6 +104,7 @@ class Grid : public QTableWidget {
     Qt::Alignment alignmentOf(int col) const;
     void styleCell(QTableWidgetItem* item, int col) const;
     void applyNodeState(int row);
+    void describeNode(int row);
 
     int m_headerRows = 1;
     int m_headerCols = 0;

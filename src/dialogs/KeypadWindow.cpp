@@ -48,6 +48,8 @@ void KeypadWindow::createKeys() {
     }
     m_cmdBack = new QPushButton(this);
     m_cmdBack->setObjectName(QStringLiteral("cmdBack"));
+    // A picture only: screen readers say what it does.
+    m_cmdBack->setAccessibleName(QStringLiteral("退格"));
     m_cmdBack->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
     m_cmdBack->setIconSize(QSize(32, 32));
     m_cmdDel = new QPushButton(QStringLiteral("清除"), this);
@@ -94,6 +96,8 @@ void KeypadWindow::watchKeys() {
 bool KeypadWindow::run(QString& pvInputText, const std::optional<QString>& pvDefault, bool masked) {
     m_txtDisp->setEchoMode(masked ? QLineEdit::Password : QLineEdit::Normal);
     m_txtDisp->setText(pvDefault.value_or(QString()));
+    // The display is named after what is asked for.
+    m_txtDisp->setAccessibleName(windowTitle());
     m_confirmed = false;
     adjustSize();
     DockBottomRight(this);

@@ -32,6 +32,7 @@ fmStoreDisp::fmStoreDisp(QWidget* parent)
     resize(twips(4200), twips(6000));
     m_fgList = new Grid(this);
     m_fgList->setObjectName(QStringLiteral("fgList"));
+    m_fgList->setAccessibleName(QStringLiteral("分店"));
     m_fgList->setCols(2);
     m_fgList->setHeaderFormat(QStringLiteral("區域別|店代號"));
     m_fgList->setRows(1);
@@ -154,6 +155,9 @@ void fmStoreDisp::StoreDisp() {
                 }
                 m_fgList->appendRow(zone + QStringLiteral("\t") + store);
                 m_fgList->setRowTag(m_fgList->rows() - 1, kStoreRow);
+                // Several stores are ticked; one store is chosen by a click, without ticks.
+                if (m_mode == Mode::SelectStore)
+                    m_fgList->setCellTick(m_fgList->rows() - 1, 1, false);
             }
         }
         m_fgList->openOutline(1);
@@ -169,6 +173,8 @@ void fmStoreDisp::setTicked(int row, bool ticked) {
     m_fgList->setRangeBackColor(row, 0, row, m_fgList->cols() - 1,
                                 ticked ? kTicked : m_fgList->gridBackColor());
     m_fgList->setRowMarked(row, ticked);
+    // Ticked shows in more than the colour: a tick, also for screen readers.
+    m_fgList->setCellTick(row, 1, ticked);
 }
 
 void fmStoreDisp::takeRow(int row) {

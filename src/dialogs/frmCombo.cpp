@@ -29,6 +29,7 @@ frmCombo::frmCombo(QWidget* parent)
         setWindowTitle(QStringLiteral("選取項目輔助視窗"));
         m_fgCode = new Grid(this);
         m_fgCode->setObjectName(QStringLiteral("fgCode"));
+        m_fgCode->setAccessibleName(QStringLiteral("選取項目"));
         m_fgCode->setCols(2);
         m_fgCode->setRows(1);
         setCaptions();
@@ -43,6 +44,8 @@ frmCombo::frmCombo(QWidget* parent)
 
         m_cmdBottom = new QPushButton(this);
         m_cmdBottom->setObjectName(QStringLiteral("cmdBottom"));
+        // A picture only: screen readers say what it does.
+        m_cmdBottom->setAccessibleName(QStringLiteral("下一頁"));
         m_cmdBottom->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
         m_cmdBottom->setIconSize(QSize(24, 24));
         m_cmdBottom->setAutoDefault(false);

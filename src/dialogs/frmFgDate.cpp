@@ -38,6 +38,9 @@ frmFgDate::frmFgDate(QWidget* parent)
     m_imgNext = new QToolButton(this);
     m_imgNext->setObjectName(QStringLiteral("imgNext"));
     m_imgNext->setArrowType(Qt::RightArrow);
+    // Arrows only: screen readers say which way they turn the month.
+    m_imgPrev->setAccessibleName(QStringLiteral("上個月"));
+    m_imgNext->setAccessibleName(QStringLiteral("下個月"));
     for (QToolButton* image : {m_imgPrev, m_imgNext}) {
         image->setFixedSize(32, 32);
         image->setFocusPolicy(Qt::NoFocus);
@@ -64,6 +67,7 @@ frmFgDate::frmFgDate(QWidget* parent)
 
     m_fgCal = new Grid(this);
     m_fgCal->setObjectName(QStringLiteral("fgCal"));
+    m_fgCal->setAccessibleName(QStringLiteral("月曆"));
     m_fgCal->setHeaderFormat(kHeader);
     m_fgCal->setRows(7);
     m_fgCal->setFont(uiFont(12, true));

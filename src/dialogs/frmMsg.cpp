@@ -40,6 +40,7 @@ frmMsg::frmMsg(QWidget* parent)
     m_txtMsg = new QTextEdit(m_Frame1);
     m_txtMsg->setObjectName(QStringLiteral("txtMsg"));
     m_txtMsg->setReadOnly(true);
+    m_txtMsg->setAccessibleName(QStringLiteral("訊息內容"));
     m_txtMsg->setFocusPolicy(Qt::NoFocus);
     m_txtMsg->setFont(uiFont(15.75, true, QStringLiteral("Times New Roman")));
     m_txtMsg->setStyleSheet(QStringLiteral("QTextEdit { color: #800000; background: #ffffe0; }"));

@@ -44,6 +44,7 @@ frmSure::frmSure(QWidget* parent)
     m_elaList->setObjectName(QStringLiteral("elaList"));
     m_fgList = new Grid(m_elaList);
     m_fgList->setObjectName(QStringLiteral("fgList"));
+    m_fgList->setAccessibleName(QStringLiteral("明細"));
     auto* listLayout = new QVBoxLayout(m_elaList);
     listLayout->setContentsMargins(0, 0, 0, 0);
     listLayout->addWidget(m_fgList);

@@ -29,14 +29,17 @@ QString prodrptOfDay(const TxnContext& ctx, const QString& condition) {
            ctx.sqlDate() + condition;
 }
 
-// One section of "POXC": its header (numbered by header) before the first row.
-void writeExchangeSection(const TxnContext& ctx, TextFile& file, const QString& column,
-                          const QString& letter, const QString& kind, int& header) {
+// One section of "POXC": its header (numbered by header) before the first row whose column
+// is not 0.
+void writeExchangeSection(const TxnContext& ctx, Recordset rs, TextFile& file,
+                          const QString& column, const QString& letter, const QString& kind,
+                          int& header) {
     int line = 0;
-    Recordset rs = storeConnection().execute(
-        prodrptOfDay(ctx, QStringLiteral("   and ") + column + QStringLiteral(" <> 0 ")));
     for (; !rs.atEnd(); rs.moveNext()) {
-        const QString code = ctx.itemCodes.lookup(headOffice(), rs.text(QStringLiteral("itemname")));
+        if (readNumber(rs.text(column)) == 0)
+            continue;
+        const QString code =
+            ctx.itemCodes.lookup(headOffice(), rs.text(QStringLiteral("itemname")));
         ++line;
         if (line == 1) {
             ++header;
@@ -59,7 +62,8 @@ void writeProductSection(const TxnContext& ctx, TextFile& file, const QString& t
     int line = 0;
     QString lastProdID;
     for (; !rs.atEnd(); rs.moveNext()) {
-        const QString code = ctx.itemCodes.lookup(headOffice(), rs.text(QStringLiteral("itemname")));
+        const QString code =
+            ctx.itemCodes.lookup(headOffice(), rs.text(QStringLiteral("itemname")));
         const QString prodID = rs.text(QStringLiteral("ProdID"));
         if (prodID != lastProdID) {
             ++header;
@@ -94,7 +98,8 @@ void writeStoreOrderFile(const TxnContext& ctx) {
         QStringLiteral(" and orderdate = ") + ctx.sqlDate() + QStringLiteral(" order by listno "));
     int line = 0;
     for (; !rs.atEnd(); rs.moveNext()) {
-        const QString code = ctx.itemCodes.lookup(headOffice(), rs.text(QStringLiteral("itemname")));
+        const QString code =
+            ctx.itemCodes.lookup(headOffice(), rs.text(QStringLiteral("itemname")));
         ++line;
         if (line == 1) {
             // The ERP knows the store by its number, also inside the order number.
@@ -121,7 +126,8 @@ void writeProductionCountFile(const TxnContext& ctx) {
         writeRecord(file, kH, {ctx.storeNo, dayDocument(ctx), ctx.dateText(), kBlank});
     int line = 0;
     for (; !rs.atEnd(); rs.moveNext()) {
-        const QString code = ctx.itemCodes.lookup(headOffice(), rs.text(QStringLiteral("itemname")));
+        const QString code =
+            ctx.itemCodes.lookup(headOffice(), rs.text(QStringLiteral("itemname")));
         if (readNumber(rs.text(QStringLiteral("PCQty"))) != 0) {
             ++line;
             writeRecord(
@@ -133,17 +139,22 @@ void writeProductionCountFile(const TxnContext& ctx) {
     file.close();
 }
 
-void writeIssueAndReturnFiles(const TxnContext& ctx) {
+Recordset readProductionReport(const TxnContext& ctx) {
+    return storeConnection().execute(prodrptOfDay(ctx, QString()));
+}
+
+void writeIssueAndReturnFiles(const TxnContext& ctx, Recordset rs) {
     TextFile issueFile(ctx.fileOf(QStringLiteral("POIS")));
     TextFile returnFile(ctx.fileOf(QStringLiteral("PORT")));
-    Recordset rs = storeConnection().execute(
-        prodrptOfDay(ctx, QStringLiteral("  and ( odqty <> 0 or outqty <> 0 )")));
     int issueLine = 0;
     int returnLine = 0;
     for (; !rs.atEnd(); rs.moveNext()) {
-        const QString code = ctx.itemCodes.lookup(headOffice(), rs.text(QStringLiteral("itemname")));
         const double issued = readNumber(rs.text(QStringLiteral("ODqty")));
         const double returned = readNumber(rs.text(QStringLiteral("outqty")));
+        if (issued == 0 && returned == 0)
+            continue;
+        const QString code =
+            ctx.itemCodes.lookup(headOffice(), rs.text(QStringLiteral("itemname")));
         if (issued != 0) {
             if (++issueLine == 1)
                 writeRecord(issueFile, kH,
@@ -166,12 +177,12 @@ void writeIssueAndReturnFiles(const TxnContext& ctx) {
     returnFile.close();
 }
 
-void writeExchangeFile(const TxnContext& ctx) {
+void writeExchangeFile(const TxnContext& ctx, const Recordset& report) {
     TextFile file(ctx.fileOf(QStringLiteral("POXC")));
     int header = 0;
-    writeExchangeSection(ctx, file, QStringLiteral("TQTy"), QStringLiteral("T"),
+    writeExchangeSection(ctx, report, file, QStringLiteral("TQTy"), QStringLiteral("T"),
                          QStringLiteral("1"), header);
-    writeExchangeSection(ctx, file, QStringLiteral("GQTy"), QStringLiteral("G"),
+    writeExchangeSection(ctx, report, file, QStringLiteral("GQTy"), QStringLiteral("G"),
                          QStringLiteral("2"), header);
     file.close();
 }

@@ -4,7 +4,9 @@
 #include "common/Process.h"
 #include "common/TextFile.h"
 #include "db/Database.h"
+#include "db/Dialect.h"
 #include "db/FieldText.h"
+#include "export/SalesDay.h"
 #include "export/TxnContext.h"
 #include "export/TxnFormat.h"
 
@@ -14,18 +16,6 @@
 namespace {
 
 const QString kBlank = QStringLiteral(" ");
-
-// The statements run for every check take its number as their one bound value, so each
-// is prepared once per store connection.
-Recordset checkQuery(const QString& sql, const QString& checkNo) {
-    return storeConnection().execute(sql, {checkNo});
-}
-
-// sum(amt) of one of the check's statements; NULL (no line) gives 0.
-double sumOf(const QString& sql, const QString& checkNo) {
-    Recordset rs = checkQuery(sql, checkNo);
-    return rs.atEnd() ? 0 : readNumber(rs.text(QStringLiteral("sumAmt")));
-}
 
 // The code of the pay type named 信用卡; empty when there is none.
 QString creditCardCode() {
@@ -37,49 +27,45 @@ QString creditCardCode() {
 
 // "1" eat in, "2" take away, "3" delivery, from the table name of the check's first order
 // head; take away with a service charge counts as eat in.
-QString orderKind(const QString& checkNo, double service) {
-    Recordset rs = checkQuery(QStringLiteral("Select tblname from orderh ") +
-                                  QStringLiteral(" where checkno = ?") +
-                                  QStringLiteral("  order by rno "),
-                              checkNo);
+QString orderKind(const QString& table, double service) {
     QString kind = QStringLiteral("1");
-    if (!rs.atEnd()) {
-        const QString table = rs.text(QStringLiteral("tblname"));
-        if (table.contains(QStringLiteral("外帶")))
-            kind = QStringLiteral("2");
-        if (table.contains(QStringLiteral("外送")))
-            kind = QStringLiteral("3");
-    }
+    if (table.contains(QStringLiteral("外帶")))
+        kind = QStringLiteral("2");
+    if (table.contains(QStringLiteral("外送")))
+        kind = QStringLiteral("3");
     if (kind == QStringLiteral("2") && service != 0)
         kind = QStringLiteral("1");
     return kind;
 }
 
-// What the store's code table says of one discount name, asked once per name in a store day.
-struct DiscountCode {
-    bool found = false;
-    QString code;
-};
+// The discount codes of the store's code table, read at the first check with a discount:
+// name -> code. Of several rows of one name the first by code counts.
+class DiscountCodes {
+  public:
+    // False when the table has no code for the name.
+    bool find(const QString& remark, QString& code) {
+        if (!m_read) {
+            Recordset rs = storeConnection().execute(
+                QStringLiteral("select dscp , remark from xxcode where codetype = 'Discount' "
+                               " order by code "));
+            for (; !rs.atEnd(); rs.moveNext()) {
+                const QString name = rs.text(QStringLiteral("dscp"));
+                if (!rs.value(QStringLiteral("dscp")).isNull() && !m_codes.contains(name))
+                    m_codes.insert(name, rs.text(QStringLiteral("remark")));
+            }
+            m_read = true;
+        }
+        const auto found = m_codes.constFind(boundText(remark));
+        if (found == m_codes.constEnd())
+            return false;
+        code = *found;
+        return true;
+    }
 
-// The sales file's own values of a store day.
-struct SalesDay {
-    QString cardCode; // code of the credit-card pay type
-    QHash<QString, DiscountCode> discounts;
+  private:
+    bool m_read = false;
+    QHash<QString, QString> m_codes;
 };
-
-DiscountCode discountCode(SalesDay& day, const QString& remark) {
-    const auto known = day.discounts.constFind(remark);
-    if (known != day.discounts.constEnd())
-        return *known;
-    Recordset rs = storeConnection().execute(
-        QStringLiteral("select remark from xxcode where codetype = 'Discount' and dscp = ?"),
-        {remark});
-    DiscountCode result;
-    if (!rs.atEnd())
-        result = {true, rs.text(QStringLiteral("remark"))};
-    day.discounts.insert(remark, result);
-    return result;
-}
 
 QStringList detailFields(int line, const QString& code, const QString& qty, const QString& price,
                          const QString& amount) {
@@ -98,10 +84,9 @@ QStringList detailFields(int line, const QString& code, const QString& qty, cons
             QString()};
 }
 
-void writeCheck(const TxnContext& ctx, const Recordset& check, SalesDay& day, TextFile& file) {
-    const QString& cardCode = day.cardCode;
+void writeCheck(const TxnContext& ctx, const Recordset& check, const SalesDay& day,
+                const QString& cardCode, DiscountCodes& discounts, TextFile& file) {
     const QString checkNo = check.text(QStringLiteral("CheckNo"));
-    const bool keepNegative = ctx.doDetail == QStringLiteral("Y");
     double checkAmt = readNumber(check.text(QStringLiteral("CheckAmt")));
     double cashAmt = readNumber(check.text(QStringLiteral("CashAmt")));
     const double service = readNumber(check.text(QStringLiteral("Service")));
@@ -116,38 +101,18 @@ void writeCheck(const TxnContext& ctx, const Recordset& check, SalesDay& day, Te
         cardCode == QStringLiteral("3") || cardCode == QStringLiteral("4"))
         cardAmt = readNumber(check.text(QStringLiteral("PayAmt") + cardCode));
 
-    const QString kind = orderKind(checkNo, service);
-
-    QString totalSql = QStringLiteral("Select sum(amt) as sumAmt from orderi ") +
-                       QStringLiteral(" where refcheckno = ?") +
-                       QStringLiteral(" and itemname <> '------' ");
-    if (!keepNegative)
-        totalSql += QStringLiteral(" and price >= 0 ");
-    double itemTotal = sumOf(totalSql, checkNo);
-
-    Recordset sold = checkQuery(QStringLiteral("Select * from orderi ") +
-                                    QStringLiteral(" where refcheckno = ?") +
-                                    QStringLiteral(" and itemname <> '------' ") +
-                                    QStringLiteral(" and qty > 0  "),
-                                checkNo);
-    const QString saleKind = sold.atEnd() ? QStringLiteral("C") : QStringLiteral("S");
-    sold.close();
-    if (saleKind == QStringLiteral("C")) {
+    const QString kind = orderKind(day.firstTable(checkNo), service);
+    const CheckSums sums = day.sums(checkNo);
+    double itemTotal = sums.itemTotal;
+    const QString saleKind = sums.sold ? QStringLiteral("S") : QStringLiteral("C");
+    if (!sums.sold) {
         // A return: its totals go to the ERP as negative amounts.
         itemTotal = -itemTotal;
         checkAmt = -checkAmt;
         cashAmt = -cashAmt;
     }
-
-    const double depositUsed = -sumOf(QStringLiteral("Select sum(amt) as sumAmt from orderi ") +
-                                          QStringLiteral(" where refcheckno = ?") +
-                                          QStringLiteral("   and price < 0 ") +
-                                          QStringLiteral("   and itemname = '訂金抵扣' "),
-                                      checkNo);
-    const double depositReceived = sumOf(QStringLiteral("Select sum(amt) as sumAmt from orderi ") +
-                                             QStringLiteral(" where refcheckno = ?") +
-                                             QStringLiteral("   and itemname = '訂金預收' "),
-                                         checkNo);
+    const double depositUsed = sums.depositUsed;
+    const double depositReceived = sums.depositReceived;
 
     const double net = itemTotal + service - discount;
     const double taxShare = net - std::floor(net / 1.05);
@@ -196,42 +161,21 @@ void writeCheck(const TxnContext& ctx, const Recordset& check, SalesDay& day, Te
                  depositReceived > 0 ? QStringLiteral("6") : QStringLiteral("1"),
                  numberText(custTotal == 0 ? 1 : custTotal)});
 
-    QString linesSql = QStringLiteral("select itemname , price , pricetype , sum(qty) as sumQty , "
-                                      "sum(amt) as sumamt from orderi ") +
-                       QStringLiteral(" where refcheckno = ?") +
-                       QStringLiteral("   and itemName <> '------' ");
-    if (!keepNegative)
-        linesSql += QStringLiteral("   and price >= 0 ");
-    linesSql += QStringLiteral("   and itemname <> '訂單提貨' ") +
-                QStringLiteral("   and itemname <> '訂單訂金' ") +
-                QStringLiteral(" group by itemname , price   , pricetype   ") +
-                QStringLiteral(" having sum(qty) <> 0 ") +
-                // A fixed order: without it the lines follow the query plan, and the same day
-                // could give other bytes under other statistics.
-                QStringLiteral(" order by itemname , price , pricetype ");
     int line = 0;
-    for (Recordset rs = checkQuery(linesSql, checkNo); !rs.atEnd(); rs.moveNext()) {
-        const double price = readNumber(rs.text(QStringLiteral("price")));
-        const QString name = rs.text(QStringLiteral("itemname"));
-        const QString code =
-            price < 0 && rs.text(QStringLiteral("pricetype")) == QStringLiteral("D")
-                ? ctx.priceDCode
-                : ctx.itemCodes.lookup(storeConnection(), name);
+    for (const CheckLine& l : day.lines(checkNo)) {
+        const QString code = l.price < 0 && l.priceType == QStringLiteral("D")
+                                 ? ctx.priceDCode
+                                 : ctx.itemCodes.lookup(storeConnection(), l.name);
         ++line;
-        writeRecord(file, QStringLiteral("D"),
-                    detailFields(line, code,
-                                 numberText(readNumber(rs.text(QStringLiteral("sumQty")))),
-                                 numberText(price),
-                                 numberText(readNumber(rs.text(QStringLiteral("sumamt"))))));
+        writeRecord(
+            file, QStringLiteral("D"),
+            detailFields(line, code, numberText(l.qty), numberText(l.price), numberText(l.amount)));
         letEventsRun();
     }
 
     if (discount != 0) {
-        const DiscountCode found = discountCode(day, remark);
         QString code;
-        if (found.found) {
-            code = found.code;
-        } else {
+        if (!discounts.find(remark, code)) {
             WriteLog(QStringLiteral("找不到折扣代碼:") + remark);
             code = ctx.discountCode;
         }
@@ -246,14 +190,11 @@ void writeCheck(const TxnContext& ctx, const Recordset& check, SalesDay& day, Te
 
 void writeSalesFile(const TxnContext& ctx) {
     TextFile file(ctx.fileOf(QStringLiteral("TX")));
-    SalesDay day;
-    day.cardCode = creditCardCode();
-    Recordset checks = storeConnection().execute(
-        QStringLiteral("select * from ocheck ") + QStringLiteral(" where opdate = ") +
-        ctx.sqlDate() + QStringLiteral("   and delmark <> 'X' ") +
-        QStringLiteral(" order by checkno "));
-    for (; !checks.atEnd(); checks.moveNext()) {
-        writeCheck(ctx, checks, day, file);
+    const QString cardCode = creditCardCode();
+    SalesDay day(ctx);
+    DiscountCodes discounts;
+    for (Recordset& checks = day.checks(); !checks.atEnd(); checks.moveNext()) {
+        writeCheck(ctx, checks, day, cardCode, discounts, file);
         letEventsRun();
     }
     file.close();

@@ -66,9 +66,10 @@ bool GenTxnFile(const QString& storeID, const QString& opDate, QString& compNo) 
             removeFile(ctx.fileOf(QStringLiteral("POIS")));
             removeFile(ctx.fileOf(QStringLiteral("POXC")));
             removeFile(ctx.fileOf(QStringLiteral("PORT")));
-            writeIssueAndReturnFiles(ctx);
+            const Recordset report = readProductionReport(ctx);
+            writeIssueAndReturnFiles(ctx, report);
             letEventsRun();
-            writeExchangeFile(ctx);
+            writeExchangeFile(ctx, report);
             letEventsRun();
             removeFile(ctx.fileOf(QStringLiteral("POIO")));
             removeFile(ctx.fileOf(QStringLiteral("POKW")));
@@ -96,17 +97,6 @@ bool GenTxnFile(const QString& storeID, const QString& opDate, QString& compNo) 
     }
     saveItemErrWhenFilled();
     return done;
-}
-
-QString LookupItemCode(Connection& conn, const QString& itemName) {
-    Recordset rs = conn.execute(QStringLiteral("select itemcode from menuitem ") +
-                                    QStringLiteral(" where itemname = ?") +
-                                    QStringLiteral(" and itemcode <> '' "),
-                                {itemName});
-    if (!rs.atEnd())
-        return rs.text(QStringLiteral("itemcode"));
-    ItemErrList::instance().addMissing(itemName);
-    return QStringLiteral("0000");
 }
 
 bool getMainPayType(QString& caption1, QString& caption2, QString& caption3, QString* caption4) {

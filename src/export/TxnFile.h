@@ -2,18 +2,12 @@
 
 #include <QString>
 
-class Connection;
-
 // Exports one store and business date: writes its ERP files, packs them and only then
 // records the day 'OK' in ERPLog (see TxnBatch); any failure records it '轉檔錯誤'. compNo
 // comes back as the store number that was used. Needs the head-office and the store
 // connection open. True when the day was recorded 'OK'; inside an open TxnBatch, true when
 // its files were written, and the batch packs and records the day later.
 bool GenTxnFile(const QString& storeID, const QString& opDate, QString& compNo);
-
-// The ERP item code of a menu item by name; "0000" and an entry in the missing-item list
-// when it has none. A failing query throws Failure: it ends the export that asked.
-QString LookupItemCode(Connection& conn, const QString& itemName);
 
 // Captions of the four main pay types; caption4 is filled only when given.
 bool getMainPayType(QString& caption1, QString& caption2, QString& caption3,

@@ -5,10 +5,10 @@
 #include "common/Logs.h"
 #include "common/OperatorLog.h"
 #include "common/Paths.h"
-#include "common/TextFile.h"
 #include "common/Process.h"
 #include "common/RunOutcome.h"
 #include "common/ServiceSettings.h"
+#include "common/TextFile.h"
 #include "common/TrimSpaces.h"
 #include "db/Connection.h"
 #include "db/Database.h"
@@ -159,22 +159,25 @@ void ImprotMenu() {
         const QStringList names =
             QDir(folder).entryList({QStringLiteral("WEPITEM*.txt")}, QDir::Files, QDir::Name);
         Connection conn;
-        // A file that fails stays for the next import; the others go on.
+        // A file that fails stays for the next import; the others go on. The operator log
+        // names the file, and the line or the database at fault.
+        const auto failed = [](const QString& name, const QString& where) {
+            WriteFGLog(QStringLiteral("系統錯誤"),
+                       QStringLiteral("菜單檔轉入失敗，檔名:") + name + where);
+            noteRunFailure();
+        };
         for (const QString& name : names) {
-            if (!ConnectServer(menuTargetDatabase(name), conn)) {
-                noteRunFailure();
+            const QString database = menuTargetDatabase(name);
+            if (!ConnectServer(database, conn)) {
+                failed(name, QStringLiteral("，無法連線資料庫:") + database);
                 continue;
             }
             int line = 0;
             if (!trapFailure(QStringLiteral("ImprotMenu"), Record::Log,
-                             [&] { importFile(joinPath(folder, name), conn, line); })) {
-                QString message = QStringLiteral("菜單檔轉入失敗，檔名:") + name;
-                if (line > 0)
-                    message +=
-                        QStringLiteral("，第") + QString::number(line) + QStringLiteral("行");
-                WriteFGLog(QStringLiteral("系統錯誤"), message);
-                noteRunFailure();
-            }
+                             [&] { importFile(joinPath(folder, name), conn, line); }))
+                failed(name, line > 0 ? QStringLiteral("，第") + QString::number(line) +
+                                            QStringLiteral("行")
+                                      : QString());
         }
         WriteLog(QStringLiteral("MENU轉入作業完成"));
     });

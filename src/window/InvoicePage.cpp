@@ -22,10 +22,14 @@ InvoicePage::InvoicePage(QWidget* parent) : QWidget(parent) {
     m_fgStore = new Grid(this);
     m_fgStore->setObjectName(QStringLiteral("fgStore"));
     m_fgStore->setHeaderFormat(QStringLiteral("分店"));
+    m_fgStore->setAccessibleName(QStringLiteral("分店"));
     m_txtInvDateB = new QLineEdit(this);
     m_txtInvDateB->setObjectName(QStringLiteral("txtInvDateB"));
     m_txtInvDateE = new QLineEdit(this);
     m_txtInvDateE->setObjectName(QStringLiteral("txtInvDateE"));
+    // One label stands before both fields: each says which end of the range it holds.
+    m_txtInvDateB->setAccessibleName(QStringLiteral("發票開立日期(起)"));
+    m_txtInvDateE->setAccessibleName(QStringLiteral("發票開立日期(迄)"));
     m_cmdSelectStore = new QPushButton(QStringLiteral("選擇分店"), this);
     m_cmdSelectStore->setObjectName(QStringLiteral("cmdSelectStore"));
     m_cmdExportInv = new QPushButton(QStringLiteral("轉出發票"), this);

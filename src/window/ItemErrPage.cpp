@@ -11,6 +11,7 @@
 
 ItemErrPage::ItemErrPage(QWidget* parent) : QWidget(parent), m_grid(new Grid(this)) {
     m_grid->setObjectName(QStringLiteral("fgItemErr"));
+    m_grid->setAccessibleName(QStringLiteral("缺少代碼的產品"));
     m_grid->setHeaderCols(0);
     m_grid->setHeaderFormat(QStringLiteral("產品名稱|代碼"));
     m_grid->setRows(1);

@@ -34,10 +34,15 @@ ItemFixPage::ItemFixPage(QWidget* parent) : QWidget(parent) {
             &ItemFixPage::cmdUpdateItemCode_Click);
 
     auto* grid = new QGridLayout(this);
-    grid->addWidget(new QLabel(QStringLiteral("品項名稱"), this), 0, 0);
+    // Each label names its field, also to screen readers.
+    auto* lblItemName = new QLabel(QStringLiteral("品項名稱"), this);
+    lblItemName->setBuddy(m_txtItemName);
+    auto* lblItemCode = new QLabel(QStringLiteral("產品代碼"), this);
+    lblItemCode->setBuddy(m_txtItemCode);
+    grid->addWidget(lblItemName, 0, 0);
     grid->addWidget(m_txtItemName, 0, 1);
     grid->addWidget(cmdSelectItem, 0, 2);
-    grid->addWidget(new QLabel(QStringLiteral("產品代碼"), this), 1, 0);
+    grid->addWidget(lblItemCode, 1, 0);
     grid->addWidget(m_txtItemCode, 1, 1);
     grid->addWidget(cmdUpdateItemCode, 1, 2);
     grid->setColumnStretch(1, 1);

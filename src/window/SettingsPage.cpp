@@ -143,6 +143,15 @@ SettingsPage::SettingsPage(QWidget* parent) : QWidget(parent) {
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
     grid->setRowStretch(7, 1);
+
+    // Tab follows the layout as it is read: row by row, left to right.
+    QWidget* const tabOrder[] = {
+        cmdDownLoadTime, m_txtDownLoadTime,  m_cmdDataSource,    m_txtDataSource, cmdSendTime,
+        m_txtSendTime,   cmdSetFTPRoot,      m_txtFTPRoot,       m_chkHideInTray, cmdLoginUser,
+        m_txtLoginUser,  m_optDBProvider[0], m_optDBProvider[1], cmdLoginPWD,     m_txtLoginPWD,
+        cmdRemoteDir,    m_txtRemoteDir,     m_cmdBackupDir,     m_txtDir,        cmdSetting};
+    for (size_t i = 1; i < std::size(tabOrder); ++i)
+        setTabOrder(tabOrder[i - 1], tabOrder[i]);
 }
 
 QPushButton* SettingsPage::addButton(const QString& name, const QString& caption) {

@@ -45,6 +45,7 @@ StatusPage::StatusPage(QWidget* parent) : QWidget(parent) {
     m_fgSysLog = new Grid(this);
     m_fgSysLog->setObjectName(QStringLiteral("fgSysLog"));
     m_fgSysLog->setHeaderFormat(QStringLiteral("時間|類型|訊息"));
+    m_fgSysLog->setAccessibleName(QStringLiteral("系統訊息"));
 
     auto* times = new QGridLayout();
     const QString captions[2] = {QStringLiteral("本次資料傳送時間"),

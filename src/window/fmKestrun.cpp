@@ -53,6 +53,7 @@ fmKestrun::fmKestrun(QWidget* parent) : QMainWindow(parent) {
 
     m_tabPage = new QTabWidget(this);
     m_tabPage->setObjectName(QStringLiteral("tabPage"));
+    m_tabPage->setAccessibleName(QStringLiteral("頁籤"));
     m_statusPage = new StatusPage(m_tabPage);
     m_settingsPage = new SettingsPage(m_tabPage);
     m_pageItemErr = new QWidget(m_tabPage);

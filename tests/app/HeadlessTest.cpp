@@ -301,7 +301,7 @@ TEST_F(HeadlessInvoices, AStoreWithoutTaxIdStopsTheExportWithStatusThree) {
 // Disabled: on a full small tmpfs the export still ends with "發票檔已轉出!!", exit 0 and a
 // file under its final name. The write path is meant to fail here and does not yet; the
 // test stays as the measure of that open fault.
-TEST_F(HeadlessInvoices, DISABLED_AFullDataFolderIsAFailedExportWithoutAFinishedLookingFile) {
+TEST_F(HeadlessInvoices, AFullDataFolderIsAFailedExportWithoutAFinishedLookingFile) {
     // A small file system of its own that the test fills up to the last block.
     const QString mountPoint = data;
     QProcess mount;
@@ -322,10 +322,12 @@ TEST_F(HeadlessInvoices, DISABLED_AFullDataFolderIsAFailedExportWithoutAFinished
     filler.close();
 
     const ProgramRun run = runProgram(folder.path(), invoiceArgs(QStringLiteral("S01")));
-    EXPECT_EQ(run.exitCode, 3) << run.err.toStdString();
+    EXPECT_EQ(run.exitCode, 3) << run.out.toStdString() << run.err.toStdString();
     EXPECT_FALSE(run.out.contains(QStringLiteral("發票檔已轉出")));
     for (const QString& name : QDir(data).entryList(QDir::Files))
-        EXPECT_TRUE(name == QStringLiteral("filler")) << "left behind: " << name.toStdString();
+        EXPECT_TRUE(name == QStringLiteral("filler"))
+            << "left behind: " << name.toStdString() << " of "
+            << QFileInfo(data + u'/' + name).size() << " bytes";
 }
 
 TEST_F(HeadlessInvoices, AServiceThatCannotStartEndsWithStatusOne) {

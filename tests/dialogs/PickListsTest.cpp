@@ -11,6 +11,7 @@
 #include "dialogs/fmStoreDisp.h"
 #include "dialogs/frmCombo.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QPushButton>
@@ -159,6 +160,48 @@ TEST_F(PickLists, TicksClickedStoresAndCopiesThemToTheGridInListOrder) {
     ASSERT_TRUE(fmStoreDisp::SelectStoreToGrid(target));
     ASSERT_EQ(target.rows(), 2);
     EXPECT_EQ(target.cellText(1, 0), QStringLiteral("S01"));
+}
+
+// What a screen reader hears of a row of the list: "Z1 已展開", "S02 checked", "S01".
+QString heard(Grid* grid, int row) {
+    QAccessibleTableInterface* table =
+        QAccessible::queryAccessibleInterface(grid)->tableInterface();
+    const bool zone = grid->cellText(row, 1).isEmpty();
+    QAccessibleInterface* cell = table->cellAt(row - grid->headerRows(), zone ? 0 : 1);
+    QString words = cell->text(QAccessible::Name);
+    if (!cell->text(QAccessible::Description).isEmpty())
+        words += QLatin1Char(' ') + cell->text(QAccessible::Description);
+    if (cell->state().checked)
+        words += QStringLiteral(" checked");
+    return words;
+}
+
+TEST_F(PickLists, ScreenReadersHearFoldedZonesAndTickedStores) {
+    QStringList heardRows;
+    onPickWindow([&](QWidget* w) {
+        Grid* grid = storeList(w);
+        const auto hear = [&] {
+            QStringList rows;
+            for (int r = 1; r < grid->rows(); ++r)
+                rows << heard(grid, r);
+            heardRows << rows.join(QStringLiteral(" | "));
+        };
+        hear();
+        clickGridCell(grid, 2, 1); // S02
+        clickGridCell(grid, 4, 0); // Z2 folds
+        hear();
+        clickGridCell(grid, 4, 0); // Z2 opens
+        clickGridCell(grid, 2, 1); // S02 again: unticked
+        clickGridCell(grid, 5, 1); // S04
+        hear();
+        press(w, "cmdCancel");
+    });
+    EXPECT_FALSE(fmStoreDisp::SelectStore());
+    EXPECT_EQ(heardRows, QStringList({
+                             "Z1 已展開 | S02 | S01 | Z2 已展開 | S04",
+                             "Z1 已展開 | S02 checked | S01 | Z2 已收合 | S04",
+                             "Z1 已展開 | S02 | S01 | Z2 已展開 | S04 checked",
+                         }));
 }
 
 TEST_F(PickLists, SelectAllTicksEveryStoreAndIsClearedAtTheNextOpening) {

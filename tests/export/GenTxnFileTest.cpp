@@ -214,8 +214,8 @@ TEST_F(GenTxnFileTest, FailureHalfWayMarksTheRowAndPacksNothing) {
     EXPECT_EQ(QDir(data).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
     EXPECT_TRUE(log.entries.isEmpty());
     const QString textLog = fromCp950(readBytes(globals().LogFile));
-    EXPECT_TRUE(textLog.contains(QStringLiteral("select remark from xxcode where codetype = "
-                                                "'Discount' and dscp = '員工'")));
+    EXPECT_TRUE(textLog.contains(QStringLiteral("select dscp , remark from xxcode where codetype = "
+                                                "'Discount'")));
     EXPECT_TRUE(fromCp950(readBytes(globals().ErrFile)).contains(QStringLiteral("(GenTxnFile)")));
     EXPECT_EQ(readBytes(itemErrFile()), toCp950(QStringLiteral("品名,代碼\r\n舊的,\r\n")));
 

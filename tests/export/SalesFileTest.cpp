@@ -201,6 +201,28 @@ TEST_F(SalesFileTest, ItemAndDiscountLines) {
          " ('C001', '神秘餐', 0, 'N', 1, 0);",
          {"D||1||0000||1|| ||0|| || ||0||0||0||||||",
           "D||2||A100||1|| ||100|| || ||0||100||0||||||"}},
+        {"a name with blanks around it finds the code of the name without them",
+         "",
+         "insert into orderi (refcheckno, itemname, price, pricetype, qty, amt) values"
+         " ('C001', ' 紅茶 ', 30, 'N', 1, 30);",
+         {"D||1||T1||1|| ||30|| || ||0||30||0||||||",
+          "D||2||A100||1|| ||100|| || ||0||100||0||||||"}},
+        {"of two menu rows of a name, the first with a code counts",
+         "",
+         "insert into menuitem (itemname, itemcode) values ('滷肉飯', ''), ('滷肉飯', 'R1'),"
+         " ('滷肉飯', 'R2');"
+         "insert into orderi (refcheckno, itemname, price, pricetype, qty, amt) values"
+         " ('C001', '滷肉飯', 50, 'N', 1, 50);",
+         {"D||1||R1||1|| ||50|| || ||0||50||0||||||",
+          "D||2||A100||1|| ||100|| || ||0||100||0||||||"}},
+        {"of two code rows of a discount, the first by code counts; blanks around the name "
+         "do not matter",
+         "",
+         "update ocheck set discount = 50, remark = '員工折扣 ';"
+         "insert into xxcode (codetype, code, dscp, remark) values ('Discount', '9', '員工折扣',"
+         " 'DC09'), ('Discount', '3', '員工折扣', 'DC03'), ('Discount', '5', null, 'DC05');",
+         {"D||1||A100||1|| ||100|| || ||0||100||0||||||",
+          "D||2||DC03||1|| ||-50|| || ||0||-50||0||||||"}},
         {"lines by name, then price, then price type",
          "Y",
          "insert into orderi (refcheckno, itemname, price, pricetype, qty, amt) values"

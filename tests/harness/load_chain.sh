@@ -5,7 +5,8 @@
 #
 # Creates (again) the head-office database ("CNTR", or NAME) and one database per store,
 # each with the POS schema, and fills them with tests/fixtures/gen_chain.py's rows. The
-# generator options (--seed, --today, --start, --prefix, --menu) are passed on unchanged.
+# generator options (--seed, --today, --start, --prefix, --menu, --edge-cases) are passed on
+# unchanged.
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"

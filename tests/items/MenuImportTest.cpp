@@ -126,6 +126,9 @@ TEST_F(MenuImportTest, AddsUnknownItemsToTheDatabaseOfEachFileAndMovesTheFiles) 
     ImprotMenu();
 
     EXPECT_EQ(runFailures(), 1); // WEPITEM9.txt, whose database is missing
+    EXPECT_EQ(
+        log.messages(QStringLiteral("系統錯誤")),
+        QStringList({QStringLiteral("菜單檔轉入失敗，檔名:WEPITEM9.txt，無法連線資料庫:CNTR_9")}));
 
     EXPECT_EQ(items(QStringLiteral("CNTR")),
               QStringList({QStringLiteral("990|A100|雞腿飯|120|1"),
@@ -178,22 +181,35 @@ TEST_F(MenuImportTest, AFileThatFailsStaysAndTheOthersAreImported) {
         QStringList inserted;
         const char* where;
     } cases[] = {
-        {"two fields", utf16le(good + QStringLiteral("D2||乙") + after),
-         {QStringLiteral("990|D1|甲|10|1")}, "，第2行"},
+        {"two fields",
+         utf16le(good + QStringLiteral("D2||乙") + after),
+         {QStringLiteral("990|D1|甲|10|1")},
+         "，第2行"},
         {"statement in the price",
          utf16le(good + QStringLiteral("D2||乙||1); drop table menuitem; --") + after),
-         {QStringLiteral("990|D1|甲|10|1")}, "，第2行"},
-        {"empty price", utf16le(good + QStringLiteral("D2||乙||") + after),
-         {QStringLiteral("990|D1|甲|10|1")}, "，第2行"},
-        {"text price", utf16le(good + QStringLiteral("D2||乙||12a") + after),
-         {QStringLiteral("990|D1|甲|10|1")}, "，第2行"},
-        {"quoted price", utf16le(good + QStringLiteral("D2||乙||'5'") + after),
-         {QStringLiteral("990|D1|甲|10|1")}, "，第2行"},
+         {QStringLiteral("990|D1|甲|10|1")},
+         "，第2行"},
+        {"empty price",
+         utf16le(good + QStringLiteral("D2||乙||") + after),
+         {QStringLiteral("990|D1|甲|10|1")},
+         "，第2行"},
+        {"text price",
+         utf16le(good + QStringLiteral("D2||乙||12a") + after),
+         {QStringLiteral("990|D1|甲|10|1")},
+         "，第2行"},
+        {"quoted price",
+         utf16le(good + QStringLiteral("D2||乙||'5'") + after),
+         {QStringLiteral("990|D1|甲|10|1")},
+         "，第2行"},
         {"NUL in a field after an empty line",
-         utf16le(good + QStringLiteral("\r\nD2||乙") + QChar(u'\0') + QStringLiteral("x||5") + after),
-         {QStringLiteral("990|D1|甲|10|1")}, "，第3行"},
-        {"odd number of bytes", utf16le(good + QStringLiteral("D2||乙||5")) + QByteArray("\x31", 1),
-         {}, ""},
+         utf16le(good + QStringLiteral("\r\nD2||乙") + QChar(u'\0') + QStringLiteral("x||5") +
+                 after),
+         {QStringLiteral("990|D1|甲|10|1")},
+         "，第3行"},
+        {"odd number of bytes",
+         utf16le(good + QStringLiteral("D2||乙||5")) + QByteArray("\x31", 1),
+         {},
+         ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
