@@ -1,5 +1,6 @@
 #include "db/Connection.h"
 
+#include "common/Process.h"
 #include "db/Dialect.h"
 #include "db/SqlFailure.h"
 
@@ -7,6 +8,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -21,6 +23,9 @@ QString s_lastStatement;
 QStringList s_lastValues; // bound to the ? marks of s_lastStatement
 
 const QString kDriverType = QStringLiteral("QODBC");
+
+// How often the caller's events run while a login waits.
+constexpr int kLoginPollMs = 2;
 
 // The error numbers and texts the program's failure records have always shown for
 // the two misuses of a connection object.
@@ -37,6 +42,55 @@ QString newConnectionName() {
     return QStringLiteral("kestrun-db-%1").arg(++counter);
 }
 
+// The PostgreSQL driver looks up in the system catalog the columns of every table a result
+// comes from, and a new server process first loads that part of the catalog: on a new
+// connection the first such look took about four times as long as the next ones. One look
+// at a catalog table during the login does that loading on the login's thread. True when
+// that statement ran.
+bool warmCatalog(const QSqlDatabase& db) {
+    if (db.driver()->dbmsType() != QSqlDriver::PostgreSQL)
+        return false;
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    return query.exec(QStringLiteral("select * from pg_catalog.pg_type where 1 = 0"));
+}
+
+// A login waits for the server most of the time (a new server process, the password
+// exchange, the driver's first statements): it runs on a thread of its own while the
+// caller's events go on. Before that thread ends it hands the driver to the caller's
+// thread, the only one that uses the connection from then on. Its own copies of the texts:
+// the caller's events go on meanwhile. False with error filled in when the login failed.
+bool openDatabase(const QString name, const QString connectionString, int loginTimeout,
+                  QSqlError& error) {
+    QThread* const caller = QThread::currentThread();
+    bool opened = false;
+    bool warmed = false;
+    const std::unique_ptr<QThread> login(QThread::create([&] {
+        QSqlDatabase db = QSqlDatabase::addDatabase(kDriverType, name);
+        if (!db.isValid()) {
+            error =
+                QSqlError(QStringLiteral("The ODBC driver of Qt SQL (QODBC) is not installed."));
+        } else {
+            db.setDatabaseName(connectionString);
+            db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(loginTimeout));
+            db.setNumericalPrecisionPolicy(QSql::HighPrecision);
+            opened = db.open();
+            if (opened)
+                warmed = warmCatalog(db);
+            else
+                error = db.lastError();
+        }
+        if (db.driver())
+            db.driver()->moveToThread(caller);
+    }));
+    login->start();
+    while (!login->wait(QDeadlineTimer(kLoginPollMs)))
+        letEventsRun();
+    if (warmed)
+        ++s_statementCount;
+    return opened;
+}
+
 } // namespace
 
 Connection::Connection() = default;
@@ -46,7 +100,7 @@ Connection::~Connection() {
 }
 
 void Connection::setConnectionString(const QString& text) {
-    if (m_open)
+    if (m_open || m_opening)
         throw openFailure();
     m_connectionString = text;
     m_created = true;
@@ -67,32 +121,20 @@ void Connection::setCommandTimeout(int seconds) {
 }
 
 void Connection::open() {
-    if (m_open)
+    // An event run while the login waits could ask for a second one on the same object.
+    if (m_open || m_opening)
         throw openFailure();
     m_created = true;
     m_name = newConnectionName();
+    m_opening = true;
     QSqlError error;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(kDriverType, m_name);
-        if (!db.isValid()) {
-            error =
-                QSqlError(QStringLiteral("The ODBC driver of Qt SQL (QODBC) is not installed."));
-        } else {
-            db.setDatabaseName(m_connectionString);
-            db.setConnectOptions(
-                QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(m_connectionTimeout));
-            db.setNumericalPrecisionPolicy(QSql::HighPrecision);
-            if (db.open()) {
-                m_open = true;
-            } else {
-                error = db.lastError();
-            }
-        }
-    }
-    if (!m_open) {
+    const bool opened = openDatabase(m_name, m_connectionString, m_connectionTimeout, error);
+    m_opening = false;
+    if (!opened) {
         QSqlDatabase::removeDatabase(m_name);
         throw sqlFailure(error);
     }
+    m_open = true;
     applyCommandTimeout();
 }
 

@@ -67,6 +67,7 @@ class Connection {
     int m_connectionTimeout = 15;
     int m_commandTimeout = 30;
     bool m_open = false;
+    bool m_opening = false;
     bool m_created = false;
     std::unordered_map<QString, std::unique_ptr<QSqlQuery>> m_prepared;
 };

@@ -6,6 +6,7 @@
 #include "common/Ini.h"
 #include "common/Logs.h"
 #include "common/Paths.h"
+#include "common/Process.h"
 #include "common/RunOutcome.h"
 #include "common/ServiceSettings.h"
 #include "db/Database.h"
@@ -51,18 +52,25 @@ bool GenTxnFile(const QString& storeID, const QString& opDate, QString& compNo) 
             if (TxnBatch::open() && TxnBatch::open()->holdsFilesOf(ctx))
                 TxnBatch::open()->finish();
 
+            // Events run between the files too: the first read of each table on a new
+            // connection also waits for the driver's look at the table's columns.
             removeFile(ctx.fileOf(QStringLiteral("PORQ")));
             writeStoreOrderFile(ctx);
+            letEventsRun();
             removeFile(ctx.fileOf(QStringLiteral("POKF")));
             writeProductionCountFile(ctx);
+            letEventsRun();
             removeFile(ctx.fileOf(QStringLiteral("TX")));
             writeSalesFile(ctx);
+            letEventsRun();
             removeFile(ctx.fileOf(QStringLiteral("POIS")));
             removeFile(ctx.fileOf(QStringLiteral("POXC")));
             removeFile(ctx.fileOf(QStringLiteral("PORT")));
             const Recordset report = readProductionReport(ctx);
             writeIssueAndReturnFiles(ctx, report);
+            letEventsRun();
             writeExchangeFile(ctx, report);
+            letEventsRun();
             removeFile(ctx.fileOf(QStringLiteral("POIO")));
             removeFile(ctx.fileOf(QStringLiteral("POKW")));
             writeProductFiles(ctx);

@@ -51,6 +51,7 @@ void exportStore(const StoreRow& store, const QString& beginDate) {
     const QStringList dates = waitingDates(store.storeID, beginDate);
     if (dates.isEmpty())
         return;
+    letEventsRun(); // the previous store's last file and this store's login wait for the server
     // An empty database name would open the login's own database and export its days as
     // this store's.
     if (store.compNo.isEmpty() || !ConnectServer(store.compNo, storeConnection())) {

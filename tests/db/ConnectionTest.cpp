@@ -5,6 +5,8 @@
 
 #include <QElapsedTimer>
 #include <QTcpServer>
+#include <QTimer>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -158,8 +160,7 @@ TEST_F(ConnectionTest, StatementsRunWhileAResultIsReadLeaveItIntact) {
     ASSERT_FALSE(first.atEnd());
     QStringList seen{first.text("storeid") + "/" + first.text("compno")};
     first.moveNext();
-    EXPECT_EQ(m_conn.execute("select compno from store where storeid = ?", {"A02"}).text(0),
-              "S2");
+    EXPECT_EQ(m_conn.execute("select compno from store where storeid = ?", {"A02"}).text(0), "S2");
     m_conn.execute("delete from store");
     EXPECT_TRUE(m_conn.execute("select * from store").atEnd());
     m_conn.close();
@@ -177,10 +178,8 @@ TEST_F(ConnectionTest, BoundValuesMatchWhatTheirQuotedLiteralsMatch) {
         QString value;
         QStringList rows;
     } cases[] = {
-        {"A01", {"1"}},         {"  A01  ", {"1"}},      {"A01\t", {"2"}},
-        {"O'Neil", {"3"}},      {"", {"4"}},             {"  ", {"4"}},
-        {QString(), {"4"}},     {"訂金抵扣 ", {"6"}},    {"a?b", {"7"}},
-        {"A02", {}},
+        {"A01", {"1"}}, {"  A01  ", {"1"}}, {"A01\t", {"2"}},     {"O'Neil", {"3"}}, {"", {"4"}},
+        {"  ", {"4"}},  {QString(), {"4"}}, {"訂金抵扣 ", {"6"}}, {"a?b", {"7"}},    {"A02", {}},
     };
     const QString bound = "select label from names where name = ? order by label";
     for (const Case& c : cases) {
@@ -197,8 +196,9 @@ TEST_F(ConnectionTest, BoundValuesMatchWhatTheirQuotedLiteralsMatch) {
         EXPECT_EQ(Connection::lastStatement(), literal);
     }
     // One prepared statement on the server for the shape, however often it ran.
-    EXPECT_EQ(m_conn.execute("select count(*) from pg_prepared_statements"
-                             " where statement like '%from names where name =%'")
+    EXPECT_EQ(m_conn
+                  .execute("select count(*) from pg_prepared_statements"
+                           " where statement like '%from names where name =%'")
                   .text(0),
               "1");
 }
@@ -252,6 +252,60 @@ TEST(ConnectionSilentServer, LoginTimeoutEndsTheOpen) {
         EXPECT_LT(clock.elapsed(), 8000) << s.toStdString();
         EXPECT_FALSE(conn.isOpen());
     }
+}
+
+// While a login waits, the caller's events go on: a timer keeps ticking, and a second open
+// or a new connection string for the same object asked for from one of its events is
+// refused instead of running inside the first. The open that succeeds afterwards serves statements
+// on the calling thread.
+TEST(ConnectionSilentServer, EventsRunWhileTheLoginWaits) {
+    if (!pgAvailable())
+        GTEST_SKIP() << pgUnavailableReason().toStdString();
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    Connection conn;
+    conn.setConnectionString("DRIVER={PostgreSQL Unicode};DATABASE=CNTR;SERVER=127.0.0.1;PORT=" +
+                             QString::number(silent.serverPort()) + ";UID=IDSA;PWD=8305;");
+    conn.setConnectionTimeout(2);
+
+    QElapsedTimer sinceTick;
+    qint64 longestGap = 0;
+    int ticks = 0;
+    long nestedOpen = 0;
+    long nestedChange = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        longestGap = std::max(longestGap, sinceTick.restart());
+        if (++ticks == 5) {
+            try {
+                conn.open();
+            } catch (const Failure& f) {
+                nestedOpen = f.number();
+            }
+            try {
+                conn.setConnectionString(pgString("CNTR"));
+            } catch (const Failure& f) {
+                nestedChange = f.number();
+            }
+        }
+    });
+    timer.start(10);
+    sinceTick.start();
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_THROW(conn.open(), Failure);
+    timer.stop();
+    EXPECT_GE(clock.elapsed(), 1500);
+    EXPECT_GE(ticks, 20);
+    EXPECT_LT(longestGap, 500);
+    EXPECT_EQ(nestedOpen, 3705);
+    EXPECT_EQ(nestedChange, 3705);
+    EXPECT_FALSE(conn.isOpen());
+
+    conn.close();
+    conn.setConnectionString(pgString("CNTR"));
+    ASSERT_NO_THROW(conn.open());
+    EXPECT_EQ(conn.execute("select current_database()").text(0), "CNTR");
 }
 
 TEST(ConnectionWrongLogin, WrongPasswordFailsWithTheDriversText) {
