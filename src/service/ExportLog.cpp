@@ -104,16 +104,17 @@ void CheckOPDate() {
         // A BeginDate that is no date means no lower limit, as for the dates that are
         // exported; compared as it stands it would keep every new day out of ERPLog.
         const QString beginDate = beginDateLimit();
-        QString sql = QStringLiteral("select a.opdate as OPDate , a.storeid  as StoreID, b.opdate "
-                                     "as logOPDate , b.storeid as logStoreID from m_check a") +
+        // m_check holds a row per check: one row per store day comes back, not every check
+        // of a night (half a million rows at a thousand stores, all held at once).
+        QString sql = QStringLiteral("select distinct a.opdate as OPDate , a.storeid  as StoreID "
+                                     "from m_check a") +
                       QStringLiteral(" left join erplog b on a.storeid = b.storeid and a.opdate = "
                                      "b.opdate ") +
                       QStringLiteral(" where b.opdate is null");
         if (!beginDate.isEmpty())
             sql += QStringLiteral(" and a.opdate >= ") + QuotDate(beginDate);
         Connection& conn = headOffice();
-        // Store days known to have their row by now: a store day that m_check repeats (one
-        // row per check) is looked up once, not once per check.
+        // Store days known to have their row by now.
         QSet<QString> logged;
         for (Recordset missing = conn.execute(sql); !missing.atEnd(); missing.moveNext()) {
             letEventsRun(); // a new chain adds a row per store: the window keeps answering
