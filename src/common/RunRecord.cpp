@@ -3,10 +3,10 @@
 #include "common/Failure.h"
 #include "common/Globals.h"
 #include "common/Paths.h"
+#include "common/TextFile.h"
 
 #include <QFile>
 #include <QMap>
-#include <QSaveFile>
 
 namespace {
 
@@ -38,13 +38,10 @@ void recordRun(const QString& kind, const RunRecord& run) {
         lines.insert(kind, (kind + u'|' + run.start.toString(kStamp) + u'|' +
                             run.end.toString(kStamp) + u'|' + QString::number(run.failures))
                                .toLatin1());
-        QSaveFile file(recordFile());
-        if (!file.open(QIODevice::WriteOnly))
-            throw Failure(75, QStringLiteral("Path/File access error: ") + recordFile());
+        TextFile file(recordFile(), TextFile::Replace);
         for (const QByteArray& line : std::as_const(lines))
             file.write(line + "\r\n");
-        if (!file.commit())
-            throw Failure(75, QStringLiteral("Path/File access error: ") + recordFile());
+        file.close();
     });
 }
 
