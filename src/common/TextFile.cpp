@@ -19,6 +19,11 @@ QFileDevice& TextFile::device() {
     return m_file;
 }
 
+Failure fileAccessFailure(const QString& path, const QFileDevice& device) {
+    return Failure(
+        75, QStringLiteral("Path/File access error: %1 (%2)").arg(path, device.errorString()));
+}
+
 Failure TextFile::writeFailure() const {
     const QFileDevice& d = m_mode == Replace ? static_cast<const QFileDevice&>(m_save) : m_file;
     return Failure(57, QStringLiteral("Device I/O error: %1 (%2)").arg(m_path, d.errorString()));
@@ -33,13 +38,9 @@ void TextFile::open() {
     const bool opened = m_mode == Replace ? m_save.open(QIODevice::WriteOnly)
                                           : m_file.open(QIODevice::WriteOnly | QIODevice::Append);
     if (!opened)
-        throw Failure(
-            75,
-            QStringLiteral("Path/File access error: %1 (%2)").arg(m_path, device().errorString()));
+        throw fileAccessFailure(m_path, device());
     if (isNew && m_newPermissions && !device().setPermissions(m_newPermissions))
-        throw Failure(
-            75,
-            QStringLiteral("Path/File access error: %1 (%2)").arg(m_path, device().errorString()));
+        throw fileAccessFailure(m_path, device());
 }
 
 void TextFile::write(const QByteArray& bytes) {
@@ -113,8 +114,7 @@ QList<QByteArray> splitLines(const QByteArray& bytes) {
 QStringList readTextLines(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw Failure(
-            75, QStringLiteral("Path/File access error: %1 (%2)").arg(path, file.errorString()));
+        throw fileAccessFailure(path, file);
     // Code page 950 has no CR or LF byte inside a character: the bytes split as the text.
     QStringList lines;
     for (const QByteArray& line : splitLines(file.readAll()))
@@ -137,8 +137,7 @@ QByteArray readImportFile(const QString& path) {
     checkImportFile(path);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw Failure(
-            75, QStringLiteral("Path/File access error: %1 (%2)").arg(path, file.errorString()));
+        throw fileAccessFailure(path, file);
     // The size can grow between the look and the read: read no more than the limit allows.
     const QByteArray bytes = file.read(kMaxImportBytes + 1);
     if (bytes.size() > kMaxImportBytes)

@@ -50,6 +50,9 @@ class TextFile {
     Cp950Encoder m_encoder;
 };
 
+// The failure of a file that could not be opened: error 75 with its path and the reason.
+Failure fileAccessFailure(const QString& path, const QFileDevice& device);
+
 // One write to path, opened and closed again within the call: for the logs, which several
 // procedures append to. Throws Failure when any step fails.
 void appendToFile(const QString& path, const QByteArray& bytes);

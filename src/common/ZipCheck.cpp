@@ -2,6 +2,7 @@
 
 #include "common/Failure.h"
 #include "common/Process.h"
+#include "common/TextFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,8 +43,7 @@ ZipEntries parseListing(const QByteArray& output) {
 ZipEntry zipEntryOfFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw Failure(
-            75, QStringLiteral("Path/File access error: %1 (%2)").arg(path, file.errorString()));
+        throw fileAccessFailure(path, file);
     ZipEntry entry;
     uLong crc = crc32(0L, Z_NULL, 0);
     while (!file.atEnd()) {
