@@ -2,13 +2,13 @@
 
 #include "common/Process.h"
 #include "db/Dialect.h"
+#include "db/Login.h"
 #include "db/SqlFailure.h"
 
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QThread>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -22,11 +22,6 @@ quint64 s_statementCount = 0;
 QString s_lastStatement;
 QStringList s_lastValues; // bound to the ? marks of s_lastStatement
 
-const QString kDriverType = QStringLiteral("QODBC");
-
-// How often the caller's events run while a login waits.
-constexpr int kLoginPollMs = 2;
-
 // The error numbers and texts the program's failure records have always shown for
 // the two misuses of a connection object.
 Failure closedFailure() {
@@ -35,60 +30,6 @@ Failure closedFailure() {
 
 Failure openFailure() {
     return Failure(3705, QStringLiteral("Operation is not allowed when the object is open."));
-}
-
-QString newConnectionName() {
-    static quint64 counter = 0;
-    return QStringLiteral("kestrun-db-%1").arg(++counter);
-}
-
-// The PostgreSQL driver looks up in the system catalog the columns of every table a result
-// comes from, and a new server process first loads that part of the catalog: on a new
-// connection the first such look took about four times as long as the next ones. One look
-// at a catalog table during the login does that loading on the login's thread. True when
-// that statement ran.
-bool warmCatalog(const QSqlDatabase& db) {
-    if (db.driver()->dbmsType() != QSqlDriver::PostgreSQL)
-        return false;
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    return query.exec(QStringLiteral("select * from pg_catalog.pg_type where 1 = 0"));
-}
-
-// A login waits for the server most of the time (a new server process, the password
-// exchange, the driver's first statements): it runs on a thread of its own while the
-// caller's events go on. Before that thread ends it hands the driver to the caller's
-// thread, the only one that uses the connection from then on. Its own copies of the texts:
-// the caller's events go on meanwhile. False with error filled in when the login failed.
-bool openDatabase(const QString name, const QString connectionString, int loginTimeout,
-                  QSqlError& error) {
-    QThread* const caller = QThread::currentThread();
-    bool opened = false;
-    bool warmed = false;
-    const std::unique_ptr<QThread> login(QThread::create([&] {
-        QSqlDatabase db = QSqlDatabase::addDatabase(kDriverType, name);
-        if (!db.isValid()) {
-            error =
-                QSqlError(QStringLiteral("The ODBC driver of Qt SQL (QODBC) is not installed."));
-        } else {
-            db.setDatabaseName(connectionString);
-            db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(loginTimeout));
-            db.setNumericalPrecisionPolicy(QSql::HighPrecision);
-            opened = db.open();
-            if (opened)
-                warmed = warmCatalog(db);
-            else
-                error = db.lastError();
-        }
-        if (db.driver())
-            db.driver()->moveToThread(caller);
-    }));
-    login->start();
-    while (!login->wait(QDeadlineTimer(kLoginPollMs)))
-        letEventsRun();
-    if (warmed)
-        ++s_statementCount;
-    return opened;
 }
 
 } // namespace
@@ -110,6 +51,10 @@ QString Connection::connectionString() const {
     return m_connectionString;
 }
 
+void Connection::setLoginTables(const QStringList& tables) {
+    m_loginTables = tables;
+}
+
 void Connection::setConnectionTimeout(int seconds) {
     m_connectionTimeout = qMax(0, seconds);
 }
@@ -125,17 +70,29 @@ void Connection::open() {
     if (m_open || m_opening)
         throw openFailure();
     m_created = true;
-    m_name = newConnectionName();
+    std::unique_ptr<Login> login = std::move(m_ahead);
+    if (!login || login->connectionString() != m_connectionString ||
+        login->timeoutSeconds() != m_connectionTimeout || login->tables() != m_loginTables)
+        login = std::make_unique<Login>(m_connectionString, m_connectionTimeout, m_loginTables);
     m_opening = true;
     QSqlError error;
-    const bool opened = openDatabase(m_name, m_connectionString, m_connectionTimeout, error);
+    const bool opened = login->take(error);
     m_opening = false;
-    if (!opened) {
-        QSqlDatabase::removeDatabase(m_name);
+    if (login->warmed())
+        ++s_statementCount;
+    if (!opened)
         throw sqlFailure(error);
-    }
+    m_name = login->name();
     m_open = true;
     applyCommandTimeout();
+}
+
+void Connection::openAhead(const QString& connectionString, int timeoutSeconds) {
+    m_ahead = std::make_unique<Login>(connectionString, timeoutSeconds, m_loginTables);
+}
+
+void Connection::dropAhead() {
+    m_ahead.reset();
 }
 
 // Qt SQL has no statement timeout of its own: the ODBC attribute set on the connection

@@ -10,6 +10,7 @@
 class QSqlQuery;
 
 class QSqlDatabase;
+class Login;
 
 // One database connection over ODBC. Failures of open and execute throw Failure with the
 // driver's error number and text.
@@ -23,8 +24,18 @@ class Connection {
     void setConnectionString(const QString& text);
     QString connectionString() const;
     void setConnectionTimeout(int seconds);
+    // The tables the connection is going to read: on PostgreSQL every login looks at them
+    // once, so that the driver's own look at their columns is made on the login's thread.
+    void setLoginTables(const QStringList& tables);
     void setCommandTimeout(int seconds);
     void open();
+    // Starts a login with connectionString on a thread of its own and returns at once; this
+    // connection stays as it is meanwhile. The next open() with the same connection string
+    // and timeout takes that login over instead of starting another: for the next store's
+    // login while the current store is exported. A later openAhead drops an earlier one.
+    void openAhead(const QString& connectionString, int timeoutSeconds);
+    // Drops a login started ahead and not taken over, waiting for its end.
+    void dropAhead();
     bool isOpen() const;
     void close();
     // "SQLOLEDB" for SQL Server, "MSDASQL" for other ODBC data sources; a "Provider=" key
@@ -70,4 +81,6 @@ class Connection {
     bool m_opening = false;
     bool m_created = false;
     std::unordered_map<QString, std::unique_ptr<QSqlQuery>> m_prepared;
+    QStringList m_loginTables;
+    std::unique_ptr<Login> m_ahead;
 };

@@ -9,7 +9,10 @@
 #include "common/ServiceSettings.h"
 #include "db/Dialect.h"
 
+#include <QHash>
 #include <QRegularExpression>
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -110,6 +113,18 @@ QString keyCondition(const QString& column, const QString& key) {
     return QStringLiteral(" WHERE ") + column + QStringLiteral(" = ") + SqlQuote(key);
 }
 
+// The connection string of dbName on the configured server; empty for a provider other than
+// "SQL" and "POSTGRES".
+QString serverConnectionString(const QString& dbName) {
+    const QString host = liveSettings().DataSource.toUpper();
+    const QString provider = liveSettings().Provider;
+    if (provider == QLatin1String("SQL"))
+        return sqlServerString(host, dbName);
+    if (provider == QLatin1String("POSTGRES"))
+        return postgresString(host, dbName);
+    return {};
+}
+
 // One second, in small steps that let the window's events run.
 void pauseOneSecond() {
     for (int i = 0; i < 10; ++i) {
@@ -127,7 +142,15 @@ Connection& headOffice() {
 }
 
 Connection& storeConnection() {
-    static Connection* connection = new Connection;
+    static Connection* connection = [] {
+        auto* store = new Connection;
+        // The tables of a store's database that a store day's export reads.
+        store->setLoginTables({QStringLiteral("ocheck"), QStringLiteral("orderi"),
+                               QStringLiteral("orderh"), QStringLiteral("menuitem"),
+                               QStringLiteral("prodrpt"), QStringLiteral("prodi"),
+                               QStringLiteral("xxcode")});
+        return store;
+    }();
     return *connection;
 }
 
@@ -144,15 +167,9 @@ bool ConnectServer(const QString& dbName, Connection& conn, QString* reason) {
     const bool ran = trapFailure(QStringLiteral("ConnectServer"), Record::Log, [&] {
         if (conn.isOpen())
             conn.close();
-        const QString host = liveSettings().DataSource.toUpper();
-        const QString provider = liveSettings().Provider;
-        QString connectionString;
-        if (provider == QLatin1String("SQL"))
-            connectionString = sqlServerString(host, dbName);
-        else if (provider == QLatin1String("POSTGRES"))
-            connectionString = postgresString(host, dbName);
-        else {
-            why = QStringLiteral("DBProvider ") + provider +
+        const QString connectionString = serverConnectionString(dbName);
+        if (connectionString.isEmpty()) {
+            why = QStringLiteral("DBProvider ") + liveSettings().Provider +
                   QStringLiteral(" is not SQL or POSTGRES");
             return;
         }
@@ -168,6 +185,16 @@ bool ConnectServer(const QString& dbName, Connection& conn, QString* reason) {
     if (reason)
         *reason = why;
     return connected;
+}
+
+void ConnectAhead(const QString& dbName, Connection& conn) {
+    try {
+        const QString connectionString = serverConnectionString(dbName);
+        if (!connectionString.isEmpty())
+            conn.openAhead(connectionString, kLoginTimeoutSeconds);
+    } catch (const Failure&) {
+        // A name that makes no connection string is for ConnectServer to report.
+    }
 }
 
 QString databaseServerAddress() {
@@ -200,20 +227,48 @@ bool OpenConnection(const QString& connectionString, Connection& conn, int comma
     }
 }
 
+namespace {
+
+// The descriptions read while a CodeMemo lives, by the statement that read them; none for a
+// code that xxCODE has no row of.
+std::unique_ptr<QHash<QString, std::optional<QString>>> s_codeMemo;
+
+} // namespace
+
+CodeMemo::CodeMemo() {
+    s_codeMemo = std::make_unique<QHash<QString, std::optional<QString>>>();
+}
+
+CodeMemo::~CodeMemo() {
+    s_codeMemo.reset();
+}
+
 bool getCodeDscp(const QString& codeType, const QString& code, QString& dscp, QString* remark) {
     bool found = false;
     trapFailure(QStringLiteral("getCodeDscp"), Record::Report, [&] {
-        const QString condition = keyCondition(QStringLiteral("CodeType"), codeType);
-        Recordset rs =
-            headOffice().execute(QStringLiteral("Select * ") + QStringLiteral(" from xxCODE ") +
-                                 condition + QStringLiteral("   AND Code = ") + SqlQuote(code));
+        const QString sql = QStringLiteral("Select * ") + QStringLiteral(" from xxCODE ") +
+                            keyCondition(QStringLiteral("CodeType"), codeType) +
+                            QStringLiteral("   AND Code = ") + SqlQuote(code);
+        // The memo holds descriptions only: an ask for the remark too goes to the server.
+        const bool memo = s_codeMemo && !remark;
+        if (memo && s_codeMemo->contains(sql)) {
+            const std::optional<QString> known = s_codeMemo->value(sql);
+            found = known.has_value();
+            if (found)
+                dscp = *known;
+            return;
+        }
+        Recordset rs = headOffice().execute(sql);
+        std::optional<QString> read;
         if (!rs.atEnd()) {
-            dscp = rs.text(QStringLiteral("Dscp"));
+            read = rs.text(QStringLiteral("Dscp"));
             if (remark)
                 *remark = rs.text(QStringLiteral("Remark"));
+            dscp = *read;
             found = true;
         }
-        rs.close();
+        if (memo)
+            s_codeMemo->insert(sql, read);
     });
     return found;
 }

@@ -16,6 +16,10 @@ Connection& storeConnection();
 // ; { or } (they could add attributes to the connection string). On failure, reason (when
 // given) receives why, as the driver said it, without the password.
 bool ConnectServer(const QString& dbName, Connection& conn, QString* reason = nullptr);
+// Starts the login that the next ConnectServer(dbName, conn) takes over, and returns at once:
+// conn stays as it is meanwhile. Nothing is reported here; ConnectServer reports a failed
+// login as it does its own.
+void ConnectAhead(const QString& dbName, Connection& conn);
 // Four attempts, "Retry count = n" in the text log, one-second pauses with events running.
 bool OpenConnection(const QString& connectionString, Connection& conn, int commandTimeout = 0,
                     QString* reason = nullptr);
@@ -27,6 +31,16 @@ QString databaseServerAddress();
 bool getCodeDscp(const QString& codeType, const QString& code, QString& dscp,
                  QString* remark = nullptr);
 bool getParamValue(const QString& paramID, QString& value);
+// While one lives, getCodeDscp answers a code it was asked for before with what the head
+// office said then: a night's export asks for the same store numbers and shipping terms for
+// every store day, order and transfer document, and gives them as they stood at its start.
+class CodeMemo {
+  public:
+    CodeMemo();
+    ~CodeMemo();
+    CodeMemo(const CodeMemo&) = delete;
+    CodeMemo& operator=(const CodeMemo&) = delete;
+};
 // False without asking the server when conn is missing or closed, or table is no plain name.
 bool DBTableExists(Connection* conn, const QString& table);
 // The schema upgrades of the service start: xxcode.code to 20 characters, PO_H's SendFlag

@@ -52,16 +52,18 @@ void writeExchangeSection(const TxnContext& ctx, Recordset rs, TextFile& file,
     }
 }
 
-// One section of product documents: a header each time ProdID changes; lines numbered
-// through the whole section.
-void writeProductSection(const TxnContext& ctx, TextFile& file, const QString& typeCondition,
-                         bool transfer, int& header) {
-    Recordset rs = storeConnection().execute(QStringLiteral("select * from prodI ") +
-                                             QStringLiteral(" where opdate = ") + ctx.sqlDate() +
-                                             typeCondition);
+// One section of product documents, the day's rows of one price type in the order the
+// server gave them: a header each time ProdID changes; lines numbered through the whole
+// section.
+void writeProductSection(const TxnContext& ctx, TextFile& file, Recordset rs,
+                         const QString& priceType, bool transfer, int& header) {
     int line = 0;
     QString lastProdID;
     for (; !rs.atEnd(); rs.moveNext()) {
+        // The server chose the rows by its own comparison: the spaces of a fixed-width column
+        // are all that can differ here.
+        if (rs.text(QStringLiteral("pricetype")).trimmed() != priceType)
+            continue;
         const QString code =
             ctx.itemCodes.lookup(headOffice(), rs.text(QStringLiteral("itemname")));
         const QString prodID = rs.text(QStringLiteral("ProdID"));
@@ -188,13 +190,17 @@ void writeExchangeFile(const TxnContext& ctx, const Recordset& report) {
 }
 
 void writeProductFiles(const TxnContext& ctx) {
+    // The three price types in one read: each type's rows keep the order of the table.
+    const Recordset day = storeConnection().execute(
+        QStringLiteral("select * from prodI ") + QStringLiteral(" where opdate = ") +
+        ctx.sqlDate() + QStringLiteral("  and pricetype in ('2', '3', '1') "));
     // One header counter runs through both POIO sections and the POKW section.
     int header = 0;
     TextFile transferFile(ctx.fileOf(QStringLiteral("POIO")));
-    writeProductSection(ctx, transferFile, QStringLiteral("  and pricetype = '2' "), true, header);
-    writeProductSection(ctx, transferFile, QStringLiteral("  and pricetype = '3' "), true, header);
+    writeProductSection(ctx, transferFile, day, QStringLiteral("2"), true, header);
+    writeProductSection(ctx, transferFile, day, QStringLiteral("3"), true, header);
     transferFile.close();
     TextFile stockFile(ctx.fileOf(QStringLiteral("POKW")));
-    writeProductSection(ctx, stockFile, QStringLiteral("  and pricetype = '1' "), false, header);
+    writeProductSection(ctx, stockFile, day, QStringLiteral("1"), false, header);
     stockFile.close();
 }

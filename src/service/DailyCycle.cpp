@@ -13,7 +13,6 @@
 #include "export/TxnFile.h"
 
 #include <QList>
-#include <utility>
 
 namespace {
 
@@ -45,12 +44,50 @@ QStringList waitingDates(const QString& storeID, const QString& beginDate) {
     return dates;
 }
 
-void exportStore(const StoreRow& store, const QString& beginDate) {
-    // The waiting days come from the head office: a store with none is not connected to,
-    // and an unreachable one then has nothing late to report.
-    const QStringList dates = waitingDates(store.storeID, beginDate);
-    if (dates.isEmpty())
-        return;
+// The stores in export order with their waiting days, read one store ahead: the next
+// store's login starts while the current one is exported. The waiting days come from the
+// head office, so a store with none is not connected to, and an unreachable one then has
+// nothing late to report.
+class WaitingStores {
+  public:
+    WaitingStores(const QList<StoreRow>& stores, const QString& beginDate)
+        : m_stores(stores), m_beginDate(beginDate) {}
+
+    // The next store with waiting days; false after the last. A store whose days cannot be
+    // read is a failure of the run and is passed over.
+    bool next(StoreRow& store, QStringList& dates) {
+        if (!peek())
+            return false;
+        store = m_stores.at(m_next);
+        dates = m_dates;
+        ++m_next;
+        m_read = false;
+        return true;
+    }
+
+    // The store next() gives next, or nullptr.
+    const StoreRow* peek() {
+        while (!m_read && m_next < m_stores.size()) {
+            const QString& storeID = m_stores.at(m_next).storeID;
+            if (!skipOnFailure([&] { m_dates = waitingDates(storeID, m_beginDate); }))
+                noteRunFailure();
+            else if (!m_dates.isEmpty())
+                m_read = true;
+            if (!m_read)
+                ++m_next;
+        }
+        return m_read ? &m_stores.at(m_next) : nullptr;
+    }
+
+  private:
+    const QList<StoreRow>& m_stores;
+    const QString m_beginDate;
+    qsizetype m_next = 0;
+    bool m_read = false; // m_dates holds the days of m_stores[m_next]
+    QStringList m_dates;
+};
+
+void exportStore(const StoreRow& store, const QStringList& dates, WaitingStores& waiting) {
     letEventsRun(); // the previous store's last file and this store's login wait for the server
     // An empty database name would open the login's own database and export its days as
     // this store's.
@@ -59,6 +96,8 @@ void exportStore(const StoreRow& store, const QString& beginDate) {
         noteRunFailure();
         return;
     }
+    if (const StoreRow* next = waiting.peek(); next && !next->compNo.isEmpty())
+        ConnectAhead(next->compNo, storeConnection());
     for (const QString& opDate : dates) {
         letEventsRun();
         QString compNo = store.compNo;
@@ -101,10 +140,14 @@ bool exportStores(const QString& beginDate) {
     setBatchName(localNow());
     // The days are packed a batch at a time: far fewer calls of the zip tool.
     TxnBatch batch;
-    for (const StoreRow& store : std::as_const(stores)) {
-        if (!skipOnFailure([&] { exportStore(store, beginDate); }))
+    WaitingStores waiting(stores, beginDate);
+    StoreRow store;
+    QStringList dates;
+    while (waiting.next(store, dates)) {
+        if (!skipOnFailure([&] { exportStore(store, dates, waiting); }))
             noteRunFailure();
     }
+    storeConnection().dropAhead();
     batch.finish();
     return true;
 }

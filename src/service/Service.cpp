@@ -366,10 +366,13 @@ void Service::ServiceWorking() {
     if (!canPack)
         noteRunFailure();
     bool hadStores = false;
-    if (canPack)
-        skipOnFailure([&] { hadStores = exportStores(beginDate); });
-    if (hadStores)
-        skipOnFailure([&] { GenPOFile(); });
+    {
+        const CodeMemo codes;
+        if (canPack)
+            skipOnFailure([&] { hadStores = exportStores(beginDate); });
+        if (hadStores)
+            skipOnFailure([&] { GenPOFile(); });
+    }
     // The menu import packs nothing: a broken zip tool does not hold it up.
     if (hadStores || !canPack)
         skipOnFailure([&] { ImprotMenu(); });

@@ -5,8 +5,10 @@
 
 #include <QElapsedTimer>
 #include <QTcpServer>
+#include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -306,6 +308,96 @@ TEST(ConnectionSilentServer, EventsRunWhileTheLoginWaits) {
     conn.setConnectionString(pgString("CNTR"));
     ASSERT_NO_THROW(conn.open());
     EXPECT_EQ(conn.execute("select current_database()").text(0), "CNTR");
+}
+
+// The server processes of database db other than the asking connection's own, by their
+// process ids, asked on conn.
+QStringList backendsOf(Connection& conn, const QString& db) {
+    QStringList pids;
+    for (Recordset rs = conn.execute("select pid from pg_stat_activity where datname = '" + db +
+                                     "' and pid <> pg_backend_pid() order by pid");
+         !rs.atEnd(); rs.moveNext())
+        pids << rs.text(0);
+    return pids;
+}
+
+// Polls until what gives count entries, or two seconds have passed: a login's or a closed
+// connection's server process shows up and leaves on its own time.
+QStringList settled(const std::function<QStringList()>& what, qsizetype count) {
+    QElapsedTimer clock;
+    clock.start();
+    QStringList now = what();
+    while (now.size() != count && clock.elapsed() < 2000) {
+        QThread::msleep(20);
+        now = what();
+    }
+    return now;
+}
+
+// A login started ahead goes on while the connection serves its own statements; the next open
+// with the same connection string takes that login over instead of logging in again.
+TEST_F(ConnectionTest, OpenTakesOverTheLoginStartedAhead) {
+    recreateDatabase("KDBAHEAD");
+    m_conn.openAhead(pgString("KDBAHEAD"), 9);
+    EXPECT_EQ(m_conn.execute("select current_database()").text(0), kTestDb);
+    const QStringList ahead = settled([&] { return backendsOf(m_conn, "KDBAHEAD"); }, 1);
+    ASSERT_EQ(ahead.size(), 1) << ahead.join(",").toStdString();
+
+    m_conn.close();
+    m_conn.setConnectionString(pgString("KDBAHEAD"));
+    ASSERT_NO_THROW(m_conn.open());
+    EXPECT_EQ(m_conn.execute("select pg_backend_pid()").text(0), ahead.at(0));
+}
+
+// An open with another connection string drops the login started ahead: its connection is
+// closed, and the open logs in to what it was asked for.
+TEST_F(ConnectionTest, OpenWithAnotherStringDropsTheLoginStartedAhead) {
+    recreateDatabase("KDBAHEAD");
+    m_conn.openAhead(pgString("KDBAHEAD"), 9);
+    m_conn.close();
+    m_conn.setConnectionString(pgString("CNTR"));
+    ASSERT_NO_THROW(m_conn.open());
+    EXPECT_EQ(m_conn.execute("select current_database()").text(0), "CNTR");
+    EXPECT_EQ(settled([&] { return backendsOf(m_conn, "KDBAHEAD"); }, 0), QStringList{});
+}
+
+// A login started ahead that fails is the failure of the open that takes it over, and the
+// connection's statements ran meanwhile without waiting for it.
+TEST_F(ConnectionTest, AFailedLoginStartedAheadFailsTheOpenThatTakesItOver) {
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    const QString silentString =
+        "DRIVER={PostgreSQL Unicode};DATABASE=CNTR;SERVER=127.0.0.1;PORT=" +
+        QString::number(silent.serverPort()) + ";UID=IDSA;PWD=8305;";
+    QElapsedTimer clock;
+    clock.start();
+    m_conn.openAhead(silentString, 2);
+    EXPECT_EQ(m_conn.execute("select 1").text(0), "1");
+    EXPECT_LT(clock.elapsed(), 1000);
+    QThread::msleep(1000);
+
+    m_conn.close();
+    m_conn.setConnectionString(silentString);
+    m_conn.setConnectionTimeout(2);
+    EXPECT_THROW(m_conn.open(), Failure);
+    EXPECT_FALSE(m_conn.isOpen());
+    // The open waited for the rest of the login begun ahead, not for a login of its own.
+    EXPECT_GE(clock.elapsed(), 1500);
+    EXPECT_LT(clock.elapsed(), 2800);
+}
+
+// The login's look at the tables the connection is going to read: a table the database
+// does not have leaves the login and the connection as they would be without it.
+TEST_F(ConnectionTest, LoginTablesThatAreMissingLeaveTheConnectionWorking) {
+    m_conn.execute("create table looked (n integer)");
+    m_conn.execute("insert into looked values (7)");
+    for (const QStringList& tables : {QStringList{"looked"}, QStringList{"looked", "missing"}}) {
+        Connection conn;
+        conn.setLoginTables(tables);
+        conn.setConnectionString(pgString(kTestDb));
+        ASSERT_NO_THROW(conn.open()) << tables.join(",").toStdString();
+        EXPECT_EQ(conn.execute("select n from looked").text(0), "7");
+    }
 }
 
 TEST(ConnectionWrongLogin, WrongPasswordFailsWithTheDriversText) {

@@ -225,6 +225,34 @@ TEST_F(DatabaseTest, CodeLookupFollowsTheDialect) {
     EXPECT_TRUE(m_box.shown.isEmpty());
 }
 
+// While a CodeMemo lives, a description asked for again is what the head office said the
+// first time, found or not; an ask for the remark too still goes to the server, and after the
+// memo the server's present rows count again.
+TEST_F(DatabaseTest, CodeMemoAnswersRepeatedLookupsForItsLifetime) {
+    psql(kTestDb, "insert into xxcode (codetype, code, dscp, remark) values "
+                  "('StoreNo', '0001', 'S1', 'north');");
+    const auto lookup = [](const QString& code) {
+        QString dscp = "none";
+        return getCodeDscp("StoreNo", code, dscp) ? dscp : QStringLiteral("none");
+    };
+    {
+        const CodeMemo memo;
+        EXPECT_EQ(lookup("0001"), "S1");
+        EXPECT_EQ(lookup("0002"), "none");
+        const quint64 before = Connection::statementCount();
+        psql(kTestDb, "update xxcode set dscp = 'S9'; insert into xxcode (codetype, code, dscp) "
+                      "values ('StoreNo', '0002', 'S2');");
+        EXPECT_EQ(lookup("0001"), "S1");
+        EXPECT_EQ(lookup("0002"), "none");
+        EXPECT_EQ(Connection::statementCount(), before);
+        QString dscp, remark;
+        EXPECT_TRUE(getCodeDscp("StoreNo", "0001", dscp, &remark));
+        EXPECT_EQ(dscp + "|" + remark, "S9|north");
+    }
+    EXPECT_EQ(lookup("0001"), "S9");
+    EXPECT_EQ(lookup("0002"), "S2");
+}
+
 TEST_F(DatabaseTest, CodeLookupFailureIsReportedAndFalse) {
     psql(kTestDb, "drop table xxcode;");
     QString dscp = "unchanged";
