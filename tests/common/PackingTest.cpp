@@ -79,9 +79,9 @@ TEST_F(PackingTest, SeveralFilesOfAnArchiveGoInOneCall) {
                                data + QStringLiteral("/TXS224050301.txt"),
                                textFile(QStringLiteral("TXS324050301.txt"), "H||S3\r\n")};
     EXPECT_TRUE(MoveFile(files, QStringLiteral("SA")));
-    // The missing file is left out of the call: "a -tzip -bso0 -bsp0 ARCHIVE F1 F3"; then
-    // the archive is tested and listed.
-    EXPECT_EQ(readBytes(folder.file(QStringLiteral("calls"))), QByteArray("a 7\nt 5\nl 5\n"));
+    // The missing file is left out of the call: "a -tzip -bso0 -bsp0 ARCHIVE F1 F3"; the
+    // program reads the archive back itself.
+    EXPECT_EQ(readBytes(folder.file(QStringLiteral("calls"))), QByteArray("a 7\n"));
     EXPECT_EQ(
         archiveEntries(data + QStringLiteral("/SA/240501050003.zip")),
         QStringList({QStringLiteral("TXS124050301.txt"), QStringLiteral("TXS324050301.txt")}));
@@ -163,6 +163,11 @@ TEST_F(PackingTest, ASpoiledArchiveIsAFailedPackThatKeepsWhatWasPackedBefore) {
         {"archive cut in half, exit 0",
          "\"$REAL\" \"$@\" || exit; truncate -s $(( $(stat -c %s \"$5\") / 2 )) \"$5\"; exit 0"},
         {"adds nothing, exit 0", "exit 0"},
+        // The last byte but two of the last entry's data, the directory left as written.
+        {"a byte of the data changed, exit 0",
+         "\"$REAL\" \"$@\" || exit; python3 -c 'import struct, sys; p = sys.argv[1]; "
+         "b = bytearray(open(p, \"rb\").read()); o = struct.unpack(\"<I\", b[-6:-2])[0]; "
+         "b[o - 3] ^= 0xFF; open(p, \"wb\").write(b)' \"$5\"; exit 0"},
         {"never returns", "exec sleep 600"},
     };
     WriteIni(globals().IniFile, QStringLiteral("Param"), QStringLiteral("ZipTimeout"),
@@ -200,6 +205,64 @@ TEST_F(PackingTest, ASpoiledArchiveIsAFailedPackThatKeepsWhatWasPackedBefore) {
         EXPECT_EQ(archiveEntries(sa), QStringList({QStringLiteral("TXS124050301.txt"),
                                                    QStringLiteral("TXS224050301.txt")}));
         EXPECT_FALSE(QFile::exists(second));
+    }
+}
+
+// An archive spoiled between two packs of a run (a byte of its data changed, its directory
+// as written) is found before anything is added to it, and left as it is.
+TEST_F(PackingTest, AnArchiveSpoiledBetweenPacksIsNotAddedTo) {
+    const QString sa = data + QStringLiteral("/SA/240501050003.zip");
+    ASSERT_TRUE(MoveFile({textFile(QStringLiteral("TXS124050301.txt"), "H||S1||first\r\n")},
+                         QStringLiteral("SA")));
+    QByteArray bytes = readBytes(sa);
+    // The last byte but two before the central directory, whose offset the end record holds.
+    const auto* end = reinterpret_cast<const uchar*>(bytes.constData() + bytes.size() - 6);
+    const quint32 directory = end[0] | end[1] << 8 | end[2] << 16 | quint32(end[3]) << 24;
+    ASSERT_LT(directory, quint32(bytes.size()));
+    bytes[directory - 3] = char(bytes[directory - 3] ^ 0xFF);
+    writeBytes(sa, bytes);
+
+    const QString second = textFile(QStringLiteral("TXS224050301.txt"), "H||S2\r\n");
+    EXPECT_FALSE(MoveFile({second}, QStringLiteral("SA")));
+    EXPECT_TRUE(QFile::exists(second));
+    EXPECT_EQ(readBytes(sa), bytes);
+    EXPECT_TRUE(fromCp950(readBytes(globals().ErrFile))
+                    .contains(QStringLiteral("壓縮檔損壞(TXS124050301.txt)")))
+        << fromCp950(readBytes(globals().ErrFile)).toStdString();
+}
+
+// The archive is read back by the program itself; only a form of the zip format it does not
+// read (here entries packed with BZip2) is left to the zip tool's test and listing.
+TEST_F(PackingTest, TheZipToolChecksOnlyTheArchivesTheProgramCannotRead) {
+    const QString calls = folder.file(QStringLiteral("calls.txt"));
+    const struct {
+        const char* name;
+        const char* switches;
+        QStringList calls;
+    } cases[] = {
+        {"deflated", "", {"a", "a"}},
+        {"BZip2", "-mm=BZip2", {"a", "t", "l", "t", "l", "a", "t", "l"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(data).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(data));
+        QFile::remove(calls);
+        writeZipToolScript(folder.path(),
+                           QStringLiteral("echo \"$1\" >> '%1'\n"
+                                          "[ \"$1\" = a ] && exec \"$REAL\" \"$@\" %2\n"
+                                          "exec \"$REAL\" \"$@\"\n")
+                               .arg(calls, QString::fromUtf8(c.switches)));
+        // Big enough to be compressed: the tool stores a few bytes as they are.
+        const QByteArray lines = QByteArray("D||1||ITEM||1\r\n").repeated(200);
+        const QString a = textFile(QStringLiteral("TXS124050301.txt"), "H||S1\r\n" + lines);
+        const QString b = textFile(QStringLiteral("TXS224050301.txt"), "H||S2\r\n" + lines);
+        EXPECT_TRUE(MoveFile({a}, QStringLiteral("SA")));
+        EXPECT_TRUE(MoveFile({b}, QStringLiteral("SA")));
+        EXPECT_EQ(QString::fromUtf8(readBytes(calls)).split(u'\n', Qt::SkipEmptyParts), c.calls);
+        EXPECT_EQ(
+            archiveEntries(data + QStringLiteral("/SA/240501050003.zip")),
+            QStringList({QStringLiteral("TXS124050301.txt"), QStringLiteral("TXS224050301.txt")}));
     }
 }
 
