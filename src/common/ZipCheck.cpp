@@ -90,8 +90,11 @@ bool readEntryData(QFile& file, qint64 offset, quint32 packedSize, bool deflated
     QByteArray in;
     QByteArray out(kBlock, Qt::Uninitialized);
     int status = Z_OK;
+    // With its output full, zlib may still hold data of what it has read: it is called again
+    // before more input is read, and before running out of input counts as a cut stream.
+    bool outputFull = false;
     while (status == Z_OK) {
-        if (zs.avail_in == 0) {
+        if (zs.avail_in == 0 && !outputFull) {
             letEventsRun();
             in = file.read(qMin<qint64>(left, kBlock));
             if (in.isEmpty())
@@ -106,6 +109,7 @@ bool readEntryData(QFile& file, qint64 offset, quint32 packedSize, bool deflated
         const uInt produced = uInt(out.size()) - zs.avail_out;
         crc = crc32(crc, reinterpret_cast<const Bytef*>(out.constData()), produced);
         entry.size += produced;
+        outputFull = zs.avail_out == 0;
         if (status == Z_BUF_ERROR && zs.avail_in == 0)
             status = Z_OK; // wants the next block
     }
@@ -145,7 +149,7 @@ OwnReading readArchive(const QString& archive) {
         reading.known = false; // ZIP64 or split
         return reading;
     }
-    if (!file.seek(directoryOffset))
+    if (qint64(directoryOffset) + directorySize > file.size() || !file.seek(directoryOffset))
         return damaged(QStringLiteral("central directory"));
     const QByteArray directory = file.read(directorySize);
     if (directory.size() != qsizetype(directorySize))

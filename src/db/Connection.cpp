@@ -70,11 +70,12 @@ void Connection::open() {
     if (m_open || m_opening)
         throw openFailure();
     m_created = true;
+    // From here on: dropping a login started ahead lets events run too.
+    m_opening = true;
     std::unique_ptr<Login> login = std::move(m_ahead);
     if (!login || login->connectionString() != m_connectionString ||
         login->timeoutSeconds() != m_connectionTimeout || login->tables() != m_loginTables)
         login = std::make_unique<Login>(m_connectionString, m_connectionTimeout, m_loginTables);
-    m_opening = true;
     QSqlError error;
     const bool opened = login->take(error);
     m_opening = false;
