@@ -64,12 +64,17 @@ struct OwnReading {
     ZipEntries entries;
 };
 
+// Counts bytes into entry: its size, and its CRC-32 carried on.
+void measure(ZipEntry& entry, const char* bytes, qsizetype count) {
+    entry.crc = quint32(crc32(entry.crc, reinterpret_cast<const Bytef*>(bytes), uInt(count)));
+    entry.size += count;
+}
+
 // The size and CRC-32 of the data of one entry, read from file at offset: stored, or
 // deflated without a zlib header. False when the data does not inflate.
 bool readEntryData(QFile& file, qint64 offset, quint32 packedSize, bool deflated, ZipEntry& entry) {
     if (!file.seek(offset))
         return false;
-    uLong crc = crc32(0L, Z_NULL, 0);
     qint64 left = packedSize;
     if (!deflated) {
         while (left > 0) {
@@ -77,11 +82,9 @@ bool readEntryData(QFile& file, qint64 offset, quint32 packedSize, bool deflated
             const QByteArray block = file.read(qMin<qint64>(left, kBlock));
             if (block.isEmpty())
                 return false;
-            crc = crc32(crc, reinterpret_cast<const Bytef*>(block.constData()), uInt(block.size()));
-            entry.size += block.size();
+            measure(entry, block.constData(), block.size());
             left -= block.size();
         }
-        entry.crc = quint32(crc);
         return true;
     }
     z_stream zs{};
@@ -106,15 +109,12 @@ bool readEntryData(QFile& file, qint64 offset, quint32 packedSize, bool deflated
         zs.next_out = reinterpret_cast<Bytef*>(out.data());
         zs.avail_out = uInt(out.size());
         status = inflate(&zs, Z_NO_FLUSH);
-        const uInt produced = uInt(out.size()) - zs.avail_out;
-        crc = crc32(crc, reinterpret_cast<const Bytef*>(out.constData()), produced);
-        entry.size += produced;
+        measure(entry, out.constData(), out.size() - qsizetype(zs.avail_out));
         outputFull = zs.avail_out == 0;
         if (status == Z_BUF_ERROR && zs.avail_in == 0)
             status = Z_OK; // wants the next block
     }
     inflateEnd(&zs);
-    entry.crc = quint32(crc);
     return status == Z_STREAM_END;
 }
 
@@ -228,16 +228,13 @@ ZipEntry zipEntryOfFile(const QString& path) {
     if (!file.open(QIODevice::ReadOnly))
         throw fileAccessFailure(path, file);
     ZipEntry entry;
-    uLong crc = crc32(0L, Z_NULL, 0);
     while (!file.atEnd()) {
-        const QByteArray block = file.read(1 << 16);
+        const QByteArray block = file.read(kBlock);
         if (block.isEmpty() && file.error() != QFileDevice::NoError)
             throw Failure(
                 57, QStringLiteral("Device I/O error: %1 (%2)").arg(path, file.errorString()));
-        crc = crc32(crc, reinterpret_cast<const Bytef*>(block.constData()), uInt(block.size()));
-        entry.size += block.size();
+        measure(entry, block.constData(), block.size());
     }
-    entry.crc = quint32(crc);
     return entry;
 }
 
