@@ -168,6 +168,9 @@ bool mdb2Zip(const QStringList& sources, const QString& archive, const PackedWor
         }
         // Listed before the files go in: whatever the archive holds is on its list.
         if (!work.lines.isEmpty()) {
+            const QString listFolder = QFileInfo(workListOf(archivePath)).absolutePath();
+            if (!DirExists(listFolder) && !QDir().mkpath(listFolder))
+                throw Failure(75, QStringLiteral("Path/File access error: ") + listFolder);
             TextFile list(workListOf(archivePath));
             for (const QString& line : work.lines)
                 list.writeLine(line);
@@ -201,6 +204,9 @@ bool mdb2Zip(const QStringList& sources, const QString& archive, const PackedWor
             if (FileExists(part))
                 message += QStringLiteral(",已移開為") + GetFileName(keepAside(part, archivePath));
             QFile::remove(part + QStringLiteral(".tmp"));
+            // A list of an archive that never came to be names nothing.
+            if (!FileExists(archivePath))
+                QFile::remove(workListOf(archivePath));
             WriteFGLog(QStringLiteral("系統"), message);
             // The tool's own words below the reason, as far as it kept them.
             QStringList record{sources.join(u' ') + QStringLiteral("壓縮為") + archive +
@@ -218,7 +224,9 @@ bool mdb2Zip(const QStringList& sources, const QString& archive, const PackedWor
 }
 
 QString workListOf(const QString& archive) {
-    return archive + QStringLiteral(".days");
+    const QFileInfo info(archive);
+    return joinPath(joinPath(info.absolutePath(), QStringLiteral("days")),
+                    info.fileName() + QStringLiteral(".txt"));
 }
 
 bool setArchiveAside(const QString& archive, const QString& problem, const RedoWork& redo) {

@@ -32,7 +32,8 @@ bool MoveFile(const QStringList& files, const QString& type, const PackedWork& w
 // started. What the tool adds is read back before the archive is replaced by it.
 bool mdb2Zip(const QStringList& sources, const QString& archive, const PackedWork& work = {});
 
-// The work list of an archive: archive + ".days", one line of PackedWork a line.
+// The work list of an archive, one line of PackedWork a line: "days/NAME.zip.txt" in the
+// archive's folder.
 QString workListOf(const QString& archive);
 
 // Moves a damaged archive out of the upload's way, renamed NAME.zip.bad (NAME.zip.1.bad,

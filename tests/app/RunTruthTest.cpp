@@ -70,7 +70,9 @@ TEST_F(RunTruth, EveryDayThatCouldNotBePackedIsNamedAndTheRunSaysItIsIncomplete)
                   1)
             << r.out.toStdString();
     }
-    EXPECT_EQ(r.out.count(QStringLiteral("壓縮失敗")), 2);
+    EXPECT_EQ(r.out.count(QStringLiteral("壓縮失敗,下次重轉")), 2);
+    // The failed pack itself, with the tool's exit code.
+    EXPECT_EQ(r.out.count(QStringLiteral("壓縮失敗:壓縮工具結束碼2")), 1) << r.out.toStdString();
     // The orders were packed: their count stands.
     EXPECT_EQ(r.out.count(QStringLiteral("共轉出訂單筆數:1")), 1);
     const QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);

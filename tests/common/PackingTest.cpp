@@ -274,7 +274,7 @@ TEST_F(PackingTest, AnArchiveSpoiledBetweenPacksIsSetAsideOnceItsWorkIsRedone) {
 // A damaged archive whose list names work but whose packer has no way to redo it stays.
 TEST_F(PackingTest, ADamagedArchiveWithWorkNobodyCanRedoStays) {
     const QString sa = data + QStringLiteral("/SA/240501050003.zip");
-    ASSERT_TRUE(QDir().mkpath(data + QStringLiteral("/SA")));
+    ASSERT_TRUE(QDir().mkpath(data + QStringLiteral("/SA/days")));
     writeBytes(sa, "PK damaged");
     writeBytes(workListOf(sa), "2024/05/03 S1\r\n");
     const QString a = textFile(QStringLiteral("TXS124050301.txt"), "H\r\n");
