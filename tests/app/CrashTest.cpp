@@ -53,7 +53,7 @@ const struct {
 } kLies[] = {
     {"local header's CRC changed", "spoil lcrc \"$5\""},
     {"local header's name changed", "spoil lname \"$5\""},
-    {"end record's count lowered", "spoil count \"$5\""},
+    {"end record's entries on this disk set to 0", "spoil count \"$5\""},
     {"an extra entry", "echo extra > \"$5.extra.txt\"; \"$REAL\" a -tzip -bso0 -bsp0 \"$5\" "
                        "\"$5.extra.txt\" >/dev/null; rm -f \"$5.extra.txt\""},
     {"a second copy of an entry with other content", "spoil duplicate \"$5\""},
@@ -71,13 +71,12 @@ path, mode = sys.argv[1], sys.argv[2]
 b = bytearray(open(path, 'rb').read())
 end = b.rfind(b'PK\x05\x06')
 directory = struct.unpack('<I', b[end + 16:end + 20])[0]
-count = struct.unpack('<H', b[end + 10:end + 12])[0]
 if mode == 'lcrc':
     b[14] ^= 0xFF
 elif mode == 'lname':
     b[30] ^= 0x01
 elif mode == 'count':
-    struct.pack_into('<HH', b, end + 8, count - 1, count - 1)
+    struct.pack_into('<H', b, end + 8, 0)
 elif mode == 'cut':
     b = b[:len(b) * 2 // 3]
 elif mode == 'flip':
