@@ -3,6 +3,7 @@
 #include <QList>
 #include <QSqlRecord>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 class QSqlQuery;
@@ -26,6 +27,8 @@ class Recordset {
     QString text(const QString& name) const;
     QString text(int position) const;
     QVariant value(const QString& name) const; // names match without regard to case
+    // The column's text in every row, wherever the result stands.
+    QStringList texts(const QString& name) const;
     QVariant value(int position) const;
 
     int fieldCount() const;
