@@ -82,10 +82,17 @@ kind_schema() {
             echo "ALTER TABLE orderi ALTER refcheckno TYPE char(20);"
             echo "ALTER TABLE orderh ALTER checkno TYPE char(20);"
             echo "ALTER TABLE menuitem ALTER itemname TYPE char(40);"
-            echo "ALTER TABLE xxcode ALTER dscp TYPE char(40);"
             ;;
         *) die "unknown server kind $1 (plain, ci, char, timestamp)" ;;
     esac
+}
+
+# The store databases of the kind before loading: the discount names of a char store are
+# char(n) too (the head office's descriptions stay varchar: they are its store numbers).
+kind_store() {
+    if [ "$1" = char ]; then
+        echo "ALTER TABLE xxcode ALTER dscp TYPE char(40);"
+    fi
 }
 
 # The head office of the kind after loading: a timestamp head office has its export log
@@ -121,12 +128,14 @@ kind_schema "$kind" | bash "$pg" psql "$state" "$template" -f - >/dev/null
 # Two streams of loads, each one psql that moves from database to database (\connect costs
 # far less than a new psql); the stores are independent of each other. Lines: database, file.
 kind_head_office "$kind" >"$work/kind.sql"
+kind_store "$kind" >"$work/kind-store.sql"
 {
     printf '%s\tkind.sql\n' "$cntr"
     printf '%s\tCNTR.sql\n' "$cntr"
-    awk 'NR % 2 == 0 { print $0 "\t" $0 ".sql" }' "$work/databases.txt"
+    awk 'NR % 2 == 0 { print $0 "\tkind-store.sql\n" $0 "\t" $0 ".sql" }' "$work/databases.txt"
 } >"$work/stream1"
-awk 'NR % 2 == 1 { print $0 "\t" $0 ".sql" }' "$work/databases.txt" >"$work/stream2"
+awk 'NR % 2 == 1 { print $0 "\tkind-store.sql\n" $0 "\t" $0 ".sql" }' "$work/databases.txt" \
+    >"$work/stream2"
 load_stream() {
     local db file
     while IFS=$'\t' read -r db file; do
