@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
@@ -11,32 +12,17 @@ inline QStringList pgOnlyForms(const QString& sql) {
     static const QRegularExpression literal(QStringLiteral("'(?:[^']|'')*'"));
     QString bare = sql;
     bare.replace(literal, QStringLiteral("''"));
-    static const QRegularExpression forms[] = {
-        QRegularExpression(QStringLiteral("::")),
-        QRegularExpression(QStringLiteral(R"(\bilike\b)"),
-                           QRegularExpression::CaseInsensitiveOption),
-        QRegularExpression(QStringLiteral(R"(\blimit\b)"),
-                           QRegularExpression::CaseInsensitiveOption),
-        QRegularExpression(QStringLiteral(R"(\boffset\b)"),
-                           QRegularExpression::CaseInsensitiveOption),
-        QRegularExpression(QStringLiteral(R"(\breturning\b)"),
-                           QRegularExpression::CaseInsensitiveOption),
-        QRegularExpression(QStringLiteral(R"(\blastval\b)"),
-                           QRegularExpression::CaseInsensitiveOption),
-        QRegularExpression(QStringLiteral(R"(\bdistinct\s+on\b)"),
-                           QRegularExpression::CaseInsensitiveOption),
-        QRegularExpression(QStringLiteral(R"(\bfilter\s*\(\s*where\b)"),
-                           QRegularExpression::CaseInsensitiveOption),
-        QRegularExpression(QStringLiteral(R"(\bnow\s*\(\s*\))"),
-                           QRegularExpression::CaseInsensitiveOption),
-        QRegularExpression(QStringLiteral(R"(\b(?:true|false)\b)"),
-                           QRegularExpression::CaseInsensitiveOption),
-        QRegularExpression(QStringLiteral(R"(\bE'')"), QRegularExpression::CaseInsensitiveOption),
-        QRegularExpression(QStringLiteral(R"(\bstring_agg\b)"),
-                           QRegularExpression::CaseInsensitiveOption),
-        QRegularExpression(QStringLiteral(R"(\bnulls\s+(?:first|last)\b)"),
-                           QRegularExpression::CaseInsensitiveOption),
-    };
+    static const QList<QRegularExpression> forms = [] {
+        QList<QRegularExpression> list{QRegularExpression(QStringLiteral("::"))};
+        for (const char* form :
+             {R"(\bilike\b)", R"(\blimit\b)", R"(\boffset\b)", R"(\breturning\b)",
+              R"(\blastval\b)", R"(\bdistinct\s+on\b)", R"(\bfilter\s*\(\s*where\b)",
+              R"(\bnow\s*\(\s*\))", R"(\b(?:true|false)\b)", R"(\bE'')", R"(\bstring_agg\b)",
+              R"(\bnulls\s+(?:first|last)\b)"})
+            list.append(QRegularExpression(QString::fromLatin1(form),
+                                           QRegularExpression::CaseInsensitiveOption));
+        return list;
+    }();
     QStringList found;
     for (const QRegularExpression& form : forms) {
         const QRegularExpressionMatch m = form.match(bare);

@@ -15,7 +15,6 @@
 #include "TestSupport.h"
 #include "common/Cp950.h"
 
-#include <QProcess>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -39,17 +38,12 @@ class SqlServerStatements : public ::testing::Test {
     static void SetUpTestSuite() {
         if (!pgAvailable() || systemZipTool().isEmpty() || postgresDriver().isEmpty())
             return;
-        QProcess load;
-        load.start(QStringLiteral("bash"),
-                   {QStringLiteral(KESTRUN_LOAD_CHAIN_SH), qEnvironmentVariable("KESTRUN_PG_STATE"),
-                    QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("12"),
-                    QStringLiteral("--seed"), QStringLiteral("5"), QStringLiteral("--today"),
-                    QStringLiteral("2024-03-06"), QStringLiteral("--prefix"), kPrefix,
-                    QStringLiteral("--edge-cases")});
-        s_loaded = load.waitForFinished(300000) && load.exitStatus() == QProcess::NormalExit &&
-                   load.exitCode() == 0;
-        if (!s_loaded)
-            s_loadError = QString::fromLocal8Bit(load.readAllStandardError());
+        s_loadError = loadChain({QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("12"),
+                                 QStringLiteral("--seed"), QStringLiteral("5"),
+                                 QStringLiteral("--today"), QStringLiteral("2024-03-06"),
+                                 QStringLiteral("--prefix"), kPrefix,
+                                 QStringLiteral("--edge-cases")});
+        s_loaded = s_loadError.isEmpty();
     }
 
     void SetUp() override {
