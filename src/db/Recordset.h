@@ -27,9 +27,9 @@ class Recordset {
     QString text(const QString& name) const;
     QString text(int position) const;
     QVariant value(const QString& name) const; // names match without regard to case
+    QVariant value(int position) const;
     // The column's text in every row, wherever the result stands.
     QStringList texts(const QString& name) const;
-    QVariant value(int position) const;
 
     int fieldCount() const;
     QString fieldName(int position) const;
