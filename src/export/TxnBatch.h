@@ -53,7 +53,7 @@ class TxnBatch {
 
 // Records a failed export of the store day in ERPLog ('轉檔錯誤') and counts it as work the
 // run could not finish; false when the statement failed.
-bool recordFailedExport(const QString& storeID, const QDate& opDate);
+bool recordFailedExport(const QString& storeID, const QDateTime& opDate);
 
 // The store days of a damaged archive's work list (the lines the batch lists for every
 // archive it packs into) go back to be exported again: a day recorded 'OK' whose only copy

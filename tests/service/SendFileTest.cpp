@@ -55,7 +55,7 @@ TEST_F(SendFileTest, SentArchiveMovesToTheDoneFolderAndEmptyOrOtherFilesStay) {
     const QString other = QStringLiteral("notes.txt");
     const QByteArray content = archiveBytes(QStringLiteral("TX.txt"), binaryContent());
     writeBytes(archive(sent), content);
-    writeBytes(workListOf(archive(sent)), "2024/05/01 S01\r\n");
+    writeBytes(workListOf(archive(sent)), "2024/05/01 00:00:00 S01\r\n");
     writeBytes(archive(empty), QByteArray());
     writeBytes(archive(other), "not an archive");
     writeBytes(done(sent), "an older archive of that name");
@@ -187,9 +187,9 @@ TEST_F(SendFileTest, ADamagedArchiveIsSetAsideInsteadOfSentAndItsDaysGoBack) {
                                           QByteArray("H||S01||sales\r\n").repeated(500));
     const QByteArray cut = whole.left(whole.size() - 30);
     writeBytes(archive(damaged), cut);
-    writeBytes(workListOf(archive(damaged)), "2024/05/01 S01\r\n2024/05/01 S02\r\n");
+    writeBytes(workListOf(archive(damaged)), "2024/05/01 00:00:00 S01\r\n2024/05/01 00:00:00 S02\r\n");
     writeBytes(archive(sound), whole);
-    writeBytes(workListOf(archive(sound)), "2024/05/02 S01\r\n");
+    writeBytes(workListOf(archive(sound)), "2024/05/02 00:00:00 S01\r\n");
     resetRunFailures();
 
     SendFile(m_source, QStringLiteral("*.zip"), m_done);
