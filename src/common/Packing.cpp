@@ -237,8 +237,8 @@ bool setArchiveAside(const QString& archive, const QString& problem, const RedoW
         if (FileExists(list)) {
             const QStringList lines = readTextLines(list);
             if (!lines.isEmpty() && !(redo && redo(lines)))
-                throw Failure(75, QStringLiteral("壓縮檔的轉出資料無法重轉,壓縮檔保留原處:") +
-                                      archive);
+                throw Failure(75,
+                              QStringLiteral("壓縮檔的轉出資料無法重轉,壓縮檔保留原處:") + archive);
         }
         const QString bad = keepAside(archive, archive);
         QFile::remove(list);

@@ -28,8 +28,8 @@ ProcessGroup::~ProcessGroup() {
 void ProcessGroup::started() {
 #ifdef Q_OS_WIN
     // What the program starts from now on runs in the job too.
-    HANDLE process = OpenProcess(PROCESS_SET_QUOTA | PROCESS_TERMINATE, FALSE,
-                                 DWORD(m_process.processId()));
+    HANDLE process =
+        OpenProcess(PROCESS_SET_QUOTA | PROCESS_TERMINATE, FALSE, DWORD(m_process.processId()));
     if (m_job && process)
         AssignProcessToJobObject(static_cast<HANDLE>(m_job), process);
     if (process)

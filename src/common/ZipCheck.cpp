@@ -130,9 +130,9 @@ QString zipProblem(const QString& archive, const ZipEntries* expected, ZipEntrie
         listed.entry = {qint64(stat.size), stat.crc};
         packedTotal += stat.comp_size;
         if (stat.comp_size > fileSize || packedTotal > fileSize)
-            return damaged(archive, QStringLiteral("entries claim more than the file's %1 bytes: "
-                                                   "their data overlap")
-                                        .arg(fileSize));
+            return damaged(
+                archive,
+                QStringLiteral("entries claim more than the file's %1 bytes").arg(fileSize));
         const bool stored = stat.comp_method == ZIP_CM_STORE;
         if (stat.size > (stored ? stat.comp_size : stat.comp_size * kMostInflation + kBlock) ||
             stat.size > quint64(std::numeric_limits<qint64>::max()))

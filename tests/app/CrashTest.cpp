@@ -57,8 +57,7 @@ const struct {
     {"an extra entry", "echo extra > \"$5.extra.txt\"; \"$REAL\" a -tzip -bso0 -bsp0 \"$5\" "
                        "\"$5.extra.txt\" >/dev/null; rm -f \"$5.extra.txt\""},
     {"a second copy of an entry with other content", "spoil duplicate \"$5\""},
-    {"an entry missing",
-     "\"$REAL\" d -tzip -bso0 -bsp0 \"$5\" \"$(basename \"$6\")\" >/dev/null"},
+    {"an entry missing", "\"$REAL\" d -tzip -bso0 -bsp0 \"$5\" \"$(basename \"$6\")\" >/dev/null"},
     {"cut short", "spoil cut \"$5\""},
     {"one byte of data flipped", "spoil flip \"$5\""},
 };

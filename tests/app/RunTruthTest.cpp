@@ -166,7 +166,8 @@ TEST_F(RunTruth, AFullDiskDuringTheSaveOfTheMissingItemListIsAFailedJob) {
     // 3,000 items without a code: a list of some 70 KB.
     QStringList items;
     for (int i = 0; i < 3000; ++i)
-        items.append(QStringLiteral("('C001', '無代碼品項第%1號', 1, 'N', 1, 1)").arg(i, 4, 10, QChar(u'0')));
+        items.append(QStringLiteral("('C001', '無代碼品項第%1號', 1, 'N', 1, 1)")
+                         .arg(i, 4, 10, QChar(u'0')));
     psql(QStringLiteral("db01"), QStringLiteral("insert into orderi (refcheckno, itemname, price, "
                                                 "pricetype, qty, amt) values ") +
                                      items.join(u','));
@@ -192,9 +193,9 @@ TEST_F(RunTruth, AFullDiskDuringTheSaveOfTheMissingItemListIsAFailedJob) {
                QByteArray(QStorageInfo(home).bytesAvailable() - room, 'x'));
     ASSERT_LE(QStorageInfo(home).bytesAvailable(), room);
 
-    const ProgramRun r = runProgram(home, {QStringLiteral("--reexport"), QStringLiteral("--date"),
-                                           QStringLiteral("2024-05-01"),
-                                           QStringLiteral("--all-stores")});
+    const ProgramRun r =
+        runProgram(home, {QStringLiteral("--reexport"), QStringLiteral("--date"),
+                          QStringLiteral("2024-05-01"), QStringLiteral("--all-stores")});
     EXPECT_EQ(r.exitCode, 3) << r.out.toStdString() << r.err.toStdString();
     EXPECT_TRUE(r.out.contains(QStringLiteral("\t系統\tItemErr.csv存檔失敗,請看錯誤記錄檔\n")))
         << r.out.toStdString();

@@ -239,15 +239,17 @@ TEST_F(PackingTest, AnArchiveSpoiledBetweenPacksIsSetAsideOnceItsWorkIsRedone) {
     RecordingLog log;
     resetRunFailures();
     const QString second = textFile(QStringLiteral("TXS224050301.txt"), "H||S2\r\n");
-    EXPECT_TRUE(MoveFile({second}, QStringLiteral("SA"), {{QStringLiteral("2024/05/03 S2")}, redo}));
+    EXPECT_TRUE(
+        MoveFile({second}, QStringLiteral("SA"), {{QStringLiteral("2024/05/03 S2")}, redo}));
     EXPECT_EQ(redone, QList<QStringList>{{QStringLiteral("2024/05/03 S1")}});
     EXPECT_EQ(readBytes(sa + QStringLiteral(".bad")), spoiled);
     EXPECT_EQ(archiveEntries(sa), QStringList{QStringLiteral("TXS224050301.txt")});
     EXPECT_EQ(readBytes(workListOf(sa)), QByteArray("2024/05/03 S2\r\n"));
     EXPECT_FALSE(QFile::exists(second));
     ASSERT_EQ(log.messages(QStringLiteral("系統")).size(), 1);
-    EXPECT_TRUE(log.messages(QStringLiteral("系統")).first().startsWith(
-        QStringLiteral("壓縮檔損壞(TXS124050301.txt: ")));
+    EXPECT_TRUE(log.messages(QStringLiteral("系統"))
+                    .first()
+                    .startsWith(QStringLiteral("壓縮檔損壞(TXS124050301.txt: ")));
     EXPECT_TRUE(log.messages(QStringLiteral("系統"))
                     .first()
                     .endsWith(sa + QStringLiteral(",已移開為240501050003.zip.bad")));
@@ -257,7 +259,8 @@ TEST_F(PackingTest, AnArchiveSpoiledBetweenPacksIsSetAsideOnceItsWorkIsRedone) {
     const QByteArray again = spoil();
     redoWorks = false;
     const QString third = textFile(QStringLiteral("TXS324050301.txt"), "H||S3\r\n");
-    EXPECT_FALSE(MoveFile({third}, QStringLiteral("SA"), {{QStringLiteral("2024/05/03 S3")}, redo}));
+    EXPECT_FALSE(
+        MoveFile({third}, QStringLiteral("SA"), {{QStringLiteral("2024/05/03 S3")}, redo}));
     EXPECT_EQ(redone.last(), QStringList{QStringLiteral("2024/05/03 S2")});
     EXPECT_EQ(readBytes(sa), again);
     EXPECT_TRUE(QFile::exists(third));
@@ -301,20 +304,20 @@ TEST_F(PackingTest, LeftoversOfAPackThatNeverFinishedAreCleared) {
         writeBytes(folderSA + name, "half an archive");
     writeBytes(folderSA + QStringLiteral("230101050000.zip.bad"), "kept for a look");
 
-    EXPECT_TRUE(MoveFile({textFile(QStringLiteral("TXS124050301.txt"), "H\r\n")},
-                         QStringLiteral("SA")));
-    EXPECT_EQ(QDir(folderSA).entryList(QDir::Files),
-              QStringList({QStringLiteral("230101050000.zip.bad"),
-                           QStringLiteral("240501050003.zip")}));
+    EXPECT_TRUE(
+        MoveFile({textFile(QStringLiteral("TXS124050301.txt"), "H\r\n")}, QStringLiteral("SA")));
+    EXPECT_EQ(
+        QDir(folderSA).entryList(QDir::Files),
+        QStringList({QStringLiteral("230101050000.zip.bad"), QStringLiteral("240501050003.zip")}));
 
     // A later pack of the same archive clears its own.
     writeBytes(folderSA + QStringLiteral("240501050003.zip.part"), "half an archive");
     writeBytes(folderSA + QStringLiteral("240501050003.zip.part.tmp"), "half an archive");
-    EXPECT_TRUE(MoveFile({textFile(QStringLiteral("TXS224050301.txt"), "H\r\n")},
-                         QStringLiteral("SA")));
-    EXPECT_EQ(QDir(folderSA).entryList(QDir::Files),
-              QStringList({QStringLiteral("230101050000.zip.bad"),
-                           QStringLiteral("240501050003.zip")}));
+    EXPECT_TRUE(
+        MoveFile({textFile(QStringLiteral("TXS224050301.txt"), "H\r\n")}, QStringLiteral("SA")));
+    EXPECT_EQ(
+        QDir(folderSA).entryList(QDir::Files),
+        QStringList({QStringLiteral("230101050000.zip.bad"), QStringLiteral("240501050003.zip")}));
 }
 
 // The tool's reason, which it writes to its error output, goes into the error record (its

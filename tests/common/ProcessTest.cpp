@@ -77,12 +77,12 @@ TEST(RunAndWait, AProgramPastItsTimeIsKilled) {
 TEST(RunAndWait, AProgramPastItsTimeIsKilledWithEverythingItStarted) {
     ScratchFolder folder;
     const QString pids = folder.file(QStringLiteral("pids"));
-    EXPECT_EQ(RunAndWait(QStringLiteral("/bin/sh"),
-                         {QStringLiteral("-c"),
-                          QStringLiteral("sleep 600 & echo $! > '%1'; "
-                                         "sh -c 'sleep 700' & echo $! >> '%1'; wait")
-                              .arg(pids)},
-                         6, 1),
+    EXPECT_EQ(RunAndWait(
+                  QStringLiteral("/bin/sh"),
+                  {QStringLiteral("-c"), QStringLiteral("sleep 600 & echo $! > '%1'; "
+                                                        "sh -c 'sleep 700' & echo $! >> '%1'; wait")
+                                             .arg(pids)},
+                  6, 1),
               kRunTimedOut);
     const QList<QByteArray> started = readBytes(pids).trimmed().split('\n');
     ASSERT_EQ(started.size(), 2);
@@ -116,10 +116,10 @@ TEST(RunAndWait, KeepsTheEndOfTheErrorOutputWhenAsked) {
     EXPECT_EQ(errorTail.size(), kErrorTailBytes);
     EXPECT_TRUE(errorTail.endsWith("A\nERROR: the last words\n"));
     // Without a place for it, the error output goes nowhere, also when it is long.
-    EXPECT_EQ(RunAndWait(QStringLiteral("/bin/sh"),
-                         {QStringLiteral("-c"),
-                          QStringLiteral("head -c 300000 /dev/zero >&2; exit 5")}),
-              5);
+    EXPECT_EQ(
+        RunAndWait(QStringLiteral("/bin/sh"),
+                   {QStringLiteral("-c"), QStringLiteral("head -c 300000 /dev/zero >&2; exit 5")}),
+        5);
 }
 
 TEST(RunAndWait, CollectsTheStandardOutputWhenAsked) {

@@ -24,7 +24,8 @@ void set16(QByteArray& bytes, qsizetype at, quint16 value) {
 }
 
 quint32 crcOf(const QByteArray& bytes) {
-    return quint32(crc32(0L, reinterpret_cast<const Bytef*>(bytes.constData()), uInt(bytes.size())));
+    return quint32(
+        crc32(0L, reinterpret_cast<const Bytef*>(bytes.constData()), uInt(bytes.size())));
 }
 
 // Raw deflate at zlib's highest level, without a zlib header.
@@ -108,8 +109,12 @@ QByteArray zipOf(const QList<std::pair<QByteArray, QByteArray>>& files, bool def
     QList<Record> records;
     for (const auto& [name, content] : files) {
         const QByteArray data = deflate ? deflated(content) : content;
-        Record r{name, quint16(deflate ? 8 : 0), crcOf(content), quint32(data.size()),
-                 quint32(content.size()), quint32(zip.size())};
+        Record r{name,
+                 quint16(deflate ? 8 : 0),
+                 crcOf(content),
+                 quint32(data.size()),
+                 quint32(content.size()),
+                 quint32(zip.size())};
         zip += localHeader(r) + data;
         records.append(r);
     }
@@ -215,8 +220,7 @@ TEST(ZipCheck, EveryDamagedArchiveIsRefusedWithAReason) {
         {"end record's entries on this disk 0",
          spoiled([](QByteArray& b) { set16(b, endRecord(b) + 8, 0); }), false,
          "壓縮檔損壞(Not a zip archive)"},
-        {"end record's count lowered",
-         spoiled([](QByteArray& b) {
+        {"end record's count lowered", spoiled([](QByteArray& b) {
              set16(b, endRecord(b) + 8, 1);
              set16(b, endRecord(b) + 10, 1);
          }),
@@ -238,12 +242,12 @@ TEST(ZipCheck, EveryDamagedArchiveIsRefusedWithAReason) {
         {"an extra entry", zipOf(twoFiles() + QList<std::pair<QByteArray, QByteArray>>{{"x", "y"}}),
          true, "壓縮檔多出x:"},
         {"an entry missing", zipOf({twoFiles().first()}), true, "壓縮檔缺少TXS224050301.txt:"},
-        {"an entry of other content", zipOf({twoFiles().first(), {"TXS224050301.txt", "H||S3\r\n"}}),
-         true, "壓縮檔內容不符TXS224050301.txt:"},
+        {"an entry of other content",
+         zipOf({twoFiles().first(), {"TXS224050301.txt", "H||S3\r\n"}}), true,
+         "壓縮檔內容不符TXS224050301.txt:"},
         {"not a zip archive", "PK archive bytes", false, "壓縮檔損壞(Not a zip archive)"},
         {"an empty file", QByteArray(), false, "壓縮檔損壞("},
-        {"a directory that claims 65,534 entries in 100 bytes",
-         spoiled([](QByteArray& b) {
+        {"a directory that claims 65,534 entries in 100 bytes", spoiled([](QByteArray& b) {
              set16(b, endRecord(b) + 8, 0xFFFE);
              set16(b, endRecord(b) + 10, 0xFFFE);
          }),

@@ -159,14 +159,16 @@ TEST_F(DailyCycleTest, ADamagedArchiveWhereTheCyclePacksIsSetAsideAndItsDayGoesB
     EXPECT_EQ(cntrRows(QStringLiteral("select remark from erplog where storeid = 'S02' "
                                       "and opdate = '2024-04-30'")),
               QStringList{QStringLiteral("轉檔錯誤")});
-    EXPECT_EQ(log.count(QStringLiteral("系統"), QStringLiteral("壓縮檔損壞,下次重轉:S02-2024/04/30")),
-              1);
-    EXPECT_EQ(log.count(QStringLiteral("系統"), QStringLiteral("壓縮檔損壞(Not a zip archive):") +
-                                                   QFileInfo(sa).absoluteFilePath() +
-                                                   QStringLiteral(",已移開為240503050003.zip.bad")),
-              1);
+    EXPECT_EQ(
+        log.count(QStringLiteral("系統"), QStringLiteral("壓縮檔損壞,下次重轉:S02-2024/04/30")), 1);
+    EXPECT_EQ(
+        log.count(QStringLiteral("系統"), QStringLiteral("壓縮檔損壞(Not a zip archive):") +
+                                              QFileInfo(sa).absoluteFilePath() +
+                                              QStringLiteral(",已移開為240503050003.zip.bad")),
+        1);
     EXPECT_GE(runFailures(), 1);
-    EXPECT_TRUE(log.entries[log.entries.size() - 2].message.endsWith(QStringLiteral("項未完成,下次重轉")));
+    EXPECT_TRUE(
+        log.entries[log.entries.size() - 2].message.endsWith(QStringLiteral("項未完成,下次重轉")));
 
     // The next cycle exports the day again.
     runCycle(QDateTime(QDate(2024, 5, 4), QTime(5, 0)));

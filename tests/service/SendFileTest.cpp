@@ -150,7 +150,8 @@ TEST_F(SendFileTest, FailedUploadKeepsTheArchiveAndRecordsTheFailure) {
          QStringLiteral("無法登入FTP")},
     };
     const QString name = uniqueName(QStringLiteral("240501050004"));
-    const QByteArray bytes = archiveBytes(QStringLiteral("TX.txt"), "archive that must not get lost");
+    const QByteArray bytes =
+        archiveBytes(QStringLiteral("TX.txt"), "archive that must not get lost");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         pointIniAtFtp();
@@ -178,16 +179,18 @@ TEST_F(SendFileTest, FailedUploadKeepsTheArchiveAndRecordsTheFailure) {
 // not sent but moved aside, and the store days on its list go back to be exported again.
 TEST_F(SendFileTest, ADamagedArchiveIsSetAsideInsteadOfSentAndItsDaysGoBack) {
     ASSERT_TRUE(CreateTable_ERPLog());
-    psql(kUploadDb, QStringLiteral("insert into erplog (storeid, opdate, exportcount, remark) "
-                                   "values ('S01', '2024-05-01', 1, 'OK'), "
-                                   "('S02', '2024-05-01', 1, 'OK'), ('S01', '2024-05-02', 1, 'OK')"));
+    psql(kUploadDb,
+         QStringLiteral("insert into erplog (storeid, opdate, exportcount, remark) "
+                        "values ('S01', '2024-05-01', 1, 'OK'), "
+                        "('S02', '2024-05-01', 1, 'OK'), ('S01', '2024-05-02', 1, 'OK')"));
     const QString damaged = uniqueName(QStringLiteral("240501050009"));
     const QString sound = uniqueName(QStringLiteral("240502050009"));
     const QByteArray whole = archiveBytes(QStringLiteral("TXS0124050101.txt"),
                                           QByteArray("H||S01||sales\r\n").repeated(500));
     const QByteArray cut = whole.left(whole.size() - 30);
     writeBytes(archive(damaged), cut);
-    writeBytes(workListOf(archive(damaged)), "2024/05/01 00:00:00 S01\r\n2024/05/01 00:00:00 S02\r\n");
+    writeBytes(workListOf(archive(damaged)),
+               "2024/05/01 00:00:00 S01\r\n2024/05/01 00:00:00 S02\r\n");
     writeBytes(archive(sound), whole);
     writeBytes(workListOf(archive(sound)), "2024/05/02 00:00:00 S01\r\n");
     resetRunFailures();
@@ -201,9 +204,10 @@ TEST_F(SendFileTest, ADamagedArchiveIsSetAsideInsteadOfSentAndItsDaysGoBack) {
     EXPECT_EQ(readBytes(archive(damaged) + QStringLiteral(".bad")), cut);
     EXPECT_FALSE(QFile::exists(workListOf(archive(damaged))));
     EXPECT_EQ(readBytes(done(sound)), whole);
-    EXPECT_EQ(psqlRows(kUploadDb, QStringLiteral("select storeid || ' ' || opdate || ' ' || "
-                                                 "remark from erplog order by 1")),
-              QStringLiteral("S01 2024-05-01 轉檔錯誤\nS01 2024-05-02 OK\nS02 2024-05-01 轉檔錯誤"));
+    EXPECT_EQ(
+        psqlRows(kUploadDb, QStringLiteral("select storeid || ' ' || opdate || ' ' || "
+                                           "remark from erplog order by 1")),
+        QStringLiteral("S01 2024-05-01 轉檔錯誤\nS01 2024-05-02 OK\nS02 2024-05-01 轉檔錯誤"));
     // The days go back before the archive is moved; the archives come in the folder's order.
     const QString failed = QStringLiteral("傳送檔案失敗，檔名:") + damaged;
     const QString setAside = QStringLiteral(",已移開為") + damaged + QStringLiteral(".bad");
@@ -211,11 +215,12 @@ TEST_F(SendFileTest, ADamagedArchiveIsSetAsideInsteadOfSentAndItsDaysGoBack) {
     for (const QString& entry : std::as_const(m_operatorLog.entries))
         if (!entry.endsWith(sound))
             forDamaged.append(entry.endsWith(setAside) ? QStringLiteral("set aside") : entry);
-    EXPECT_EQ(forDamaged, QStringList({QStringLiteral("系統|壓縮檔損壞,下次重轉:S01-2024/05/01"),
-                                       QStringLiteral("系統|壓縮檔損壞,下次重轉:S02-2024/05/01"),
-                                       QStringLiteral("set aside"),
-                                       QStringLiteral("傳送資料|") + failed}));
-    EXPECT_TRUE(m_operatorLog.entries.contains(QStringLiteral("傳送資料|傳送檔案成功，檔名:") + sound));
+    EXPECT_EQ(forDamaged,
+              QStringList({QStringLiteral("系統|壓縮檔損壞,下次重轉:S01-2024/05/01"),
+                           QStringLiteral("系統|壓縮檔損壞,下次重轉:S02-2024/05/01"),
+                           QStringLiteral("set aside"), QStringLiteral("傳送資料|") + failed}));
+    EXPECT_TRUE(
+        m_operatorLog.entries.contains(QStringLiteral("傳送資料|傳送檔案成功，檔名:") + sound));
     EXPECT_TRUE(apLog().split(u'\n').contains(apLogRow(failed, damaged)));
     EXPECT_EQ(runFailures(), 3); // the archive and its two days
 }
