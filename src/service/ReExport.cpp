@@ -71,8 +71,8 @@ void exportDay(const StoreDay& day) {
         noteRunFailure();
         return;
     }
-    if (!GenTxnFile(day.storeID, day.opDate, compNo))
-        noteRunFailure();
+    // A day that fails is counted by the export itself.
+    GenTxnFile(day.storeID, day.opDate, compNo);
 }
 
 } // namespace
