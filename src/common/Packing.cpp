@@ -173,7 +173,7 @@ bool zipToolReady() {
     }
     if (problem.isEmpty())
         return true;
-    WriteFGLog(QStringLiteral("系統"), problem);
+    WriteFGLog(QStringLiteral("系統"), problem, Severity::Failure);
     LogError(QStringLiteral("zipToolReady"), code, problem);
     return false;
 }

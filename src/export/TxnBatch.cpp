@@ -87,7 +87,8 @@ bool TxnBatch::finish() {
         const bool packed = allPacked(d.ctx);
         if (!packed)
             WriteFGLog(QStringLiteral("系統"),
-                       QStringLiteral("壓縮失敗,下次重轉:") + d.ctx.storeID + u'-' + d.opDateText);
+                       QStringLiteral("壓縮失敗,下次重轉:") + d.ctx.storeID + u'-' + d.opDateText,
+                       Severity::Undone);
         const bool recorded =
             packed && trapFailure(QStringLiteral("GenTxnFile"), Record::Log, [&] {
                 headOffice().execute(erpLogUpdate(d.ctx.storeID, d.ctx.opDate, true));

@@ -212,7 +212,8 @@ TEST_F(GenTxnFileTest, FailureHalfWayMarksTheRowAndPacksNothing) {
     EXPECT_EQ(dataLines(QStringLiteral("TXS124050301.txt")).size(),
               4); // the first check, then C002's header and line
     EXPECT_EQ(QDir(data).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
-    EXPECT_TRUE(log.entries.isEmpty());
+    // One line names the day; the reason stays in the error log.
+    EXPECT_EQ(log.entries, QStringList({QStringLiteral("系統|轉檔錯誤,下次重轉:0001-2024/05/03")}));
     const QString textLog = fromCp950(readBytes(globals().LogFile));
     EXPECT_TRUE(textLog.contains(QStringLiteral("select dscp , remark from xxcode where codetype = "
                                                 "'Discount'")));
@@ -240,7 +241,7 @@ TEST_F(GenTxnFileTest, FileThatCannotBeWrittenFailsTheDay) {
 
     EXPECT_EQ(erpLogRow(), QStringLiteral("轉檔錯誤|1|"));
     EXPECT_TRUE(box.shown.isEmpty()) << box.shown.join(u'\n').toStdString();
-    EXPECT_TRUE(log.entries.isEmpty());
+    EXPECT_EQ(log.entries, QStringList({QStringLiteral("系統|轉檔錯誤,下次重轉:0001-2024/05/03")}));
     const QString errors = fromCp950(readBytes(globals().ErrFile));
     EXPECT_TRUE(errors.contains(QStringLiteral("(GenTxnFile)")));
     EXPECT_TRUE(errors.contains(QStringLiteral("TXS124050301.txt")));
