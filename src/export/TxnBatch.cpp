@@ -22,16 +22,16 @@ const struct {
 } kPacking[] = {{"SA", "TX"},   {"IS", "POIS"}, {"RT", "PORT"}, {"XC", "POXC"},
                 {"RQ", "PORQ"}, {"KF", "POKF"}, {"KW", "POKW"}, {"IO", "POIO"}};
 
-// The ERPLog row of the store and date after an export; remark 'OK' or '轉檔錯誤'.
-// LastTxnTime gets NULL: the timestamp column takes no empty text on PostgreSQL.
-QString erpLogUpdate(const QString& storeID, const QDate& opDate, bool ok) {
+// The ERPLog row of the store and date (as the row holds it) after an export; remark 'OK' or
+// '轉檔錯誤'. LastTxnTime gets NULL: the timestamp column takes no empty text on PostgreSQL.
+QString erpLogUpdate(const QString& storeID, const QDateTime& opDate, bool ok) {
     return QStringLiteral("update ERPLog set LastDate = ") + dialect().NowFunc +
            QStringLiteral(" , ExportCount = ExportCount +1 ") + QStringLiteral(" , RecCount = 0 ") +
            (ok ? QStringLiteral(" , CheckAmt =0 ") + QStringLiteral(" , LastTxnTime = ") +
                      QStringLiteral("NULL") + QStringLiteral(" , Remark = 'OK' ")
                : QStringLiteral(" , CheckAmt = 0") + QStringLiteral(" , LastTxnTime = NULL ") +
                      QStringLiteral(" , remark = '轉檔錯誤' ")) +
-           QStringLiteral(" where opdate = ") + QuotDate(QDateTime(opDate, QTime(0, 0))) +
+           QStringLiteral(" where opdate = ") + QuotDate(opDate) +
            QStringLiteral("   and storeid = ") + SqlQuote(storeID);
 }
 
@@ -91,21 +91,21 @@ bool TxnBatch::finish() {
                        Severity::Undone);
         const bool recorded =
             packed && trapFailure(QStringLiteral("GenTxnFile"), Record::Log, [&] {
-                headOffice().execute(erpLogUpdate(d.ctx.storeID, d.ctx.opDate, true));
+                headOffice().execute(erpLogUpdate(d.ctx.storeID, d.ctx.opDateHeld, true));
             });
         if (recorded) {
             WriteFGLog(QStringLiteral("資料轉出"), QStringLiteral("已轉出") + d.ctx.storeID +
                                                        u'-' + d.opDateText +
                                                        QStringLiteral(" 的資料"));
         } else {
-            recordFailedExport(d.ctx.storeID, d.ctx.opDate);
+            recordFailedExport(d.ctx.storeID, d.ctx.opDateHeld);
             allRecorded = false;
         }
     }
     return allRecorded;
 }
 
-void recordFailedExport(const QString& storeID, const QDate& opDate) {
+void recordFailedExport(const QString& storeID, const QDateTime& opDate) {
     noteRunFailure();
     // A failure of this statement is ignored: the row is not 'OK' either way.
     trapFailure(QStringLiteral("GenTxnFile"), Record::Log,

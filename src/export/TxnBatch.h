@@ -49,4 +49,4 @@ class TxnBatch {
 
 // Records a failed export of the store day in ERPLog ('轉檔錯誤'), whatever happens to the
 // statement, and counts it as work the run could not finish.
-void recordFailedExport(const QString& storeID, const QDate& opDate);
+void recordFailedExport(const QString& storeID, const QDateTime& opDate);

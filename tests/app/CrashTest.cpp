@@ -51,16 +51,10 @@ class CrashTest : public ::testing::Test {
     static void SetUpTestSuite() {
         if (!pgAvailable() || systemZipTool().isEmpty())
             return;
-        QProcess load;
-        load.start(QStringLiteral("bash"),
-                   {QStringLiteral(KESTRUN_LOAD_CHAIN_SH), qEnvironmentVariable("KESTRUN_PG_STATE"),
-                    QString::number(kStores), QStringLiteral("2"), QStringLiteral("4"),
-                    QStringLiteral("--seed"), QStringLiteral("3"), QStringLiteral("--prefix"),
-                    QStringLiteral("KCRASH")});
-        s_loaded = load.waitForFinished(300000) && load.exitStatus() == QProcess::NormalExit &&
-                   load.exitCode() == 0;
-        if (!s_loaded)
-            s_loadError = QString::fromLocal8Bit(load.readAllStandardError());
+        s_loadError = loadChain({QString::number(kStores), QStringLiteral("2"), QStringLiteral("4"),
+                                 QStringLiteral("--seed"), QStringLiteral("3"),
+                                 QStringLiteral("--prefix"), QStringLiteral("KCRASH")});
+        s_loaded = s_loadError.isEmpty();
     }
 
     void SetUp() override {

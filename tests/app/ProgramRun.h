@@ -9,16 +9,21 @@
 #include <QStringList>
 
 // The program built by the project (KESTRUN_EXE), run without a window on the program
-// folder home: its exit status (-1 when it did not end by itself) and its output.
+// folder home, with environment ("NAME=value") added: its exit status (-1 when it did not
+// end by itself) and its output.
 struct ProgramRun {
     int exitCode = -1;
     QString out;
     QString err;
 };
 
-// The environment of a run on the program folder home, without a display.
-inline QProcessEnvironment programEnvironment(const QString& home) {
+// The environment of a run on the program folder home, without a display, with environment
+// ("NAME=value") added.
+inline QProcessEnvironment programEnvironment(const QString& home,
+                                              const QStringList& environment = {}) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString& variable : environment)
+        env.insert(variable.section(u'=', 0, 0), variable.section(u'=', 1));
     env.insert(QStringLiteral("KESTRUN_HOME"), home);
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/settings"));
     env.remove(QStringLiteral("DISPLAY"));
@@ -38,9 +43,10 @@ inline int waitForProgram(QProcess& p) {
 }
 
 inline ProgramRun runProgram(const QString& home, const QStringList& args,
-                             const QString& program = qEnvironmentVariable("KESTRUN_EXE")) {
+                             const QString& program = qEnvironmentVariable("KESTRUN_EXE"),
+                             const QStringList& environment = {}) {
     QProcess p;
-    p.setProcessEnvironment(programEnvironment(home));
+    p.setProcessEnvironment(programEnvironment(home, environment));
     p.start(program, args);
     ProgramRun run;
     run.exitCode = waitForProgram(p);

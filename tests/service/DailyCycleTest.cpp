@@ -7,6 +7,7 @@
 #include "common/Paths.h"
 #include "common/RunOutcome.h"
 #include "common/Packing.h"
+#include "service/ReExport.h"
 #include "service/Service.h"
 
 namespace {
@@ -215,6 +216,47 @@ TEST_F(DailyCycleTest, AnEmptyStoreListStillFinishesTheRun) {
     EXPECT_EQ(lastCheckTimes, QStringList({QStringLiteral("2024/05/03 05:00:03")}));
     EXPECT_TRUE(QFile::exists(joinPath(data, QStringLiteral("WEPITEM.txt"))));
     EXPECT_EQ(service.timer1Interval(), 1000);
+}
+
+// A server that keeps a time of day in its business dates (SQL Server's datetime): the day
+// is found, exported and recorded by the value as the head office holds it, so it is packed
+// once, and a re-export of its date finds it again.
+TEST_F(DailyCycleTest, ADayKeptWithATimeOfDayIsRecordedAndPackedOnce) {
+    cntr(QStringLiteral(
+        "drop table erplog; create table erplog (rno serial primary key, storeid varchar(12),"
+        " opdate timestamp, lastdate timestamp, exportcount integer, reccount integer,"
+        " checkamt numeric(15,4), lasttxntime timestamp, remark varchar(40), filedate timestamp);"
+        "alter table m_check alter opdate type timestamp;"
+        "insert into store (storeid, compno, zoneno, listno) values ('S01', 'db01', '1', 1);"
+        "insert into m_check (storeid, opdate) values ('S01', '2024-05-01 08:00:00'),"
+        " ('S01', '2024-05-01 08:00:00');"));
+    psql(QStringLiteral("db01"),
+         QStringLiteral("insert into ocheck (checkno, opdate, checkamt, cashamt, delmark)"
+                        " values ('C001', '2024-05-01', 100, 100, '');"
+                        "insert into orderi (refcheckno, itemname, price, qty, amt)"
+                        " values ('C001', '雞腿飯', 100, 1, 100);"));
+
+    runCycle(QDateTime(QDate(2024, 5, 3), QTime(5, 0)));
+    EXPECT_EQ(cntrRows(QStringLiteral("select opdate, remark, exportcount from erplog")),
+              QStringList({QStringLiteral("2024/05/01 08:00:00|OK|1")}));
+    EXPECT_EQ(log.messages(QStringLiteral("資料轉出")),
+              QStringList({QStringLiteral("已轉出S01-2024/05/01 08:00:00 的資料")}));
+    EXPECT_EQ(archiveEntries(joinPath(data, QStringLiteral("SA/240503050000.zip"))),
+              QStringList({QStringLiteral("TXdb0124050101.txt")}));
+
+    log.entries.clear();
+    runCycle(QDateTime(QDate(2024, 5, 4), QTime(5, 0)));
+    EXPECT_EQ(log.messages(QStringLiteral("資料轉出")), QStringList());
+    EXPECT_EQ(QDir(joinPath(data, QStringLiteral("SA"))).entryList(QDir::Files),
+              QStringList({QStringLiteral("240503050000.zip")}));
+
+    service.cmdStop_Click();
+    TestClock clock(QDateTime(QDate(2024, 5, 4), QTime(9, 0)));
+    EXPECT_TRUE(reExportDate(QDate(2024, 5, 1), QString(), false));
+    EXPECT_EQ(cntrRows(QStringLiteral("select opdate, remark, exportcount from erplog")),
+              QStringList({QStringLiteral("2024/05/01 08:00:00|OK|2")}));
+    EXPECT_EQ(archiveEntries(joinPath(data, QStringLiteral("SA/240504090000.zip"))),
+              QStringList({QStringLiteral("TXdb0124050101.txt")}));
 }
 
 } // namespace
