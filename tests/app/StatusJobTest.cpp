@@ -174,9 +174,9 @@ TEST_F(StatusJobTest, TellsWhatStillWaits) {
         EXPECT_EQ(report.value(QStringLiteral("itemsWithoutCode")).toInt(-1), 1);
 
         // A monitor at UTC+8 reads the same instant.
-        qputenv("TZ", "Asia/Taipei");
-        const ProgramRun taipei = run({QStringLiteral("--status"), QStringLiteral("--json")});
-        qunsetenv("TZ");
+        const ProgramRun taipei =
+            runProgram(folder.path(), {QStringLiteral("--status"), QStringLiteral("--json")},
+                       qEnvironmentVariable("KESTRUN_EXE"), {QStringLiteral("TZ=Asia/Taipei")});
         const QJsonObject there = QJsonDocument::fromJson(taipei.out.toUtf8()).object();
         const QString cycleStart = there.value(QStringLiteral("lastCycle"))
                                        .toObject()
