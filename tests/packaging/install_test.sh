@@ -148,7 +148,11 @@ if [ "$systemd_runs" -eq 1 ]; then
     service_pid=""
     # The service itself running, then removed.
     systemctl start kestrun.service
-    sleep 2
+    # No database answers here: the start fails, is logged and tried again every minute.
+    for _ in $(seq 1 30); do
+        journalctl -u kestrun.service -p err --since "$since" | grep -q '服務啟動失敗' && break
+        sleep 1
+    done
     check "kestrun.service runs" systemctl is-active --quiet kestrun.service
     check "its failed start is in the journal at priority err" \
         bash -c "journalctl -u kestrun.service -p err --since '$since' | grep -q '服務啟動失敗'"
