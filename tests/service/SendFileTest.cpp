@@ -2,8 +2,8 @@
 #include "HeadOfficeTest.h"
 #include "UploadTestSupport.h"
 #include "common/Ini.h"
-#include "common/RunOutcome.h"
 #include "common/Paths.h"
+#include "common/RunOutcome.h"
 #include "db/DbTestSupport.h"
 #include "service/Upload.h"
 
