@@ -75,9 +75,10 @@ void HeadlessLog::writeEntry(const QString& type, const QString& message, Severi
 }
 
 void HeadlessLog::noteReason(const QString& reason) {
-    if (!g_journal)
+    const QString line = asOneLine(reason);
+    if (!g_journal || line.isEmpty())
         return;
-    m_reasons.append(asOneLine(reason));
+    m_reasons.append(line);
     m_reasonTimer.start(kReasonWaitMs);
 }
 

@@ -35,6 +35,14 @@ QString erpLogUpdate(const QString& storeID, const QDateTime& opDate, bool ok) {
            QStringLiteral("   and storeid = ") + SqlQuote(storeID);
 }
 
+const QString kDayLineDate = QStringLiteral("yyyy/MM/dd HH:mm:ss");
+
+// A store day in an archive's work list: "YYYY/MM/DD hh:mm:ss StoreID", the date as the
+// export log holds it.
+QString packedDayLine(const QString& storeID, const QDateTime& opDate) {
+    return opDate.toString(kDayLineDate) + u' ' + storeID;
+}
+
 // A packed file is gone from the data folder; one that is still there did not make it.
 bool allPacked(const TxnContext& day) {
     for (const auto& p : kPacking) {
@@ -78,9 +86,14 @@ bool TxnBatch::finish() {
     const QList<Day> days = std::exchange(m_days, {});
     for (const auto& p : kPacking) {
         QStringList files;
-        for (const Day& d : days)
-            files.append(d.ctx.fileOf(QLatin1String(p.prefix)));
-        MoveFile(files, QLatin1String(p.type));
+        PackedWork work{{}, redoPackedDays};
+        for (const Day& d : days) {
+            const QString file = d.ctx.fileOf(QLatin1String(p.prefix));
+            files.append(file);
+            if (FileExists(file))
+                work.lines.append(packedDayLine(d.ctx.storeID, d.ctx.opDateHeld));
+        }
+        MoveFile(files, QLatin1String(p.type), work);
     }
     bool allRecorded = true;
     for (const Day& d : days) {
@@ -105,9 +118,28 @@ bool TxnBatch::finish() {
     return allRecorded;
 }
 
-void recordFailedExport(const QString& storeID, const QDateTime& opDate) {
+bool recordFailedExport(const QString& storeID, const QDateTime& opDate) {
     noteRunFailure();
-    // A failure of this statement is ignored: the row is not 'OK' either way.
-    trapFailure(QStringLiteral("GenTxnFile"), Record::Log,
-                [&] { headOffice().execute(erpLogUpdate(storeID, opDate, false)); });
+    return trapFailure(QStringLiteral("GenTxnFile"), Record::Log,
+                       [&] { headOffice().execute(erpLogUpdate(storeID, opDate, false)); });
+}
+
+bool redoPackedDays(const QStringList& lines) {
+    bool all = true;
+    for (const QString& line : lines) {
+        const QDateTime opDate = QDateTime::fromString(line.left(19), kDayLineDate);
+        // A line cut short by a crash named a day that was not recorded yet.
+        if (!opDate.isValid() || line.size() < 21 || line.at(19) != u' ')
+            continue;
+        const QString storeID = line.mid(20);
+        if (!recordFailedExport(storeID, opDate)) {
+            all = false;
+            continue;
+        }
+        WriteFGLog(QStringLiteral("系統"),
+                   QStringLiteral("壓縮檔損壞,下次重轉:") + storeID + u'-' +
+                       opDate.toString(QStringLiteral("yyyy/MM/dd")),
+                   Severity::Undone);
+    }
+    return all;
 }

@@ -43,7 +43,7 @@ problem() {
 }
 
 depends="$(dpkg-deb -f "$deb" Depends)"
-for needed in p7zip-full libqt6sql6-odbc libcurl4 passwd; do
+for needed in p7zip-full libqt6sql6-odbc libcurl4 libzip4 passwd; do
     grep -qw -- "$needed" <<<"$depends" || problem "Depends lacks $needed: $depends"
 done
 maintainer="$(dpkg-deb -f "$deb" Maintainer)"
