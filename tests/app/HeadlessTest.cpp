@@ -296,7 +296,8 @@ TEST_F(HeadlessCycle, UnderSystemdEachLineCarriesItsPriorityAndAFailureItsReason
     const QString name = QStringLiteral("J") + QString::number(QCoreApplication::applicationPid()) +
                          QStringLiteral(".zip");
     ASSERT_TRUE(QDir().mkpath(data + QStringLiteral("/SA")));
-    writeBytes(data + QStringLiteral("/SA/") + name, QByteArray("PK archive bytes"));
+    writeBytes(data + QStringLiteral("/SA/") + name,
+               archiveBytes(QStringLiteral("TX.txt"), "H||S01\r\n"));
     const ProgramRun upload = runIntoJournal(folder.path(), {QStringLiteral("--upload")}, true);
     EXPECT_EQ(upload.exitCode, 3);
     const QStringList sent = journalLines(upload.out);
