@@ -1,8 +1,10 @@
 #include "app/Headless.h"
 
+#include "app/DataFolder.h"
 #include "app/HeadlessJob.h"
 #include "app/HeadlessLog.h"
 #include "app/InvoiceJob.h"
+#include "app/JournalStream.h"
 #include "app/OperatorJobs.h"
 #include "app/ServiceMode.h"
 #include "app/StallMeter.h"
@@ -11,11 +13,13 @@
 #include "common/Globals.h"
 #include "common/Ini.h"
 #include "common/LastCheckTime.h"
+#include "common/Logs.h"
 #include "common/OperatorLog.h"
 #include "common/Paths.h"
 #include "common/RunOutcome.h"
 #include "common/ServiceSettings.h"
 #include "common/SystemInfo.h"
+#include "common/WarningBox.h"
 #include "db/Connection.h"
 #include "items/ItemErrList.h"
 #include "service/Service.h"
@@ -24,21 +28,17 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QLockFile>
+#include <QScopeGuard>
 #include <QStringList>
-#include <cstdio>
 #include <functional>
 #include <memory>
 
 namespace {
 
 const QString kHelp = QStringLiteral("--help");
+const QString kVersion = QStringLiteral("--version");
 const QString kStats = QStringLiteral("--stats");
 const QString kService = QStringLiteral("--service");
-
-void print(FILE* stream, const QString& text) {
-    std::fputs(text.toUtf8().constData(), stream);
-    std::fflush(stream);
-}
 
 // The jobs that take no arguments of their own.
 class CycleJob : public HeadlessJob {
@@ -97,23 +97,35 @@ QString helpText() {
         "  --import-item-codes FILE\n"
         "            start the service and give the menu items the ERP codes of FILE, a list\n"
         "            in the layout of ItemErr.csv (header line, then name,code per line)\n"
-        "  --status [--json]\n"
-        "            without starting the service, and beside a running one: the store days\n"
-        "            not exported, the SA archives not sent, the last cycle and upload and\n"
-        "            the number of items without code; with --json one JSON object (keys\n"
-        "            waitingDays, waitingArchives, lastCycle, lastUpload, itemsWithoutCode).\n"
-        "            Exit status 0 when nothing waits, 3 when something does, 1 when the\n"
-        "            database cannot be reached\n"
-        "  --stats   at the end, print the number of SQL statements run and the longest\n"
-        "            time the job kept events from running (ms)\n"
+        "  --status [--json] [--max-age HOURS]\n"
+        "            without starting the service, beside a running one, changing no file:\n"
+        "            the data folder, the store days not exported (also those of m_check not\n"
+        "            yet in the export log), the SA archives not sent, the damaged archives\n"
+        "            set aside (*.bad), the last cycle and upload, the items without code,\n"
+        "            and what needs a look. Exit status 0 when all is well; 3 when something\n"
+        "            waits, the last cycle or upload left work undone, is older than HOURS\n"
+        "            (default 26) or never ran; 1 when the database cannot be reached or the\n"
+        "            INI file cannot be read. --json prints one JSON object (schemaVersion 2)\n"
+        "  --stats   at the end, print three lines, name and value separated by a tab: the SQL\n"
+        "            statements run (statements), the longest time the job kept events from\n"
+        "            running (longest stall ms) and the process's peak memory (peak memory kB)\n"
+        "  --version print the version\n"
         "  --help    show this text\n"
         "\n"
+        "The program folder is the folder named by the environment variable KESTRUN_HOME, else\n"
+        "the folder of the executable: it holds kestrun.INI (the settings), the logs kestrun.LOG\n"
+        "and kestrun.ERR and LastRuns.txt. A job creates the data folder (OrderDir) when it is\n"
+        "missing and ends with exit status 1 when it cannot.\n"
+        "\n"
         "The operator-log entries go to standard output (time, type and message separated by\n"
-        "tabs), warnings to standard error. Exit status: 0 when everything was done, 1 when\n"
-        "the service could not start (or another copy runs on the same program folder), 2 for\n"
-        "an unknown or malformed argument, 3 when the run completed with failures (a store\n"
-        "day not exported, a file not packed, an archive not sent, a menu file not imported, an\n"
-        "item-code import that ended early).\n");
+        "tabs), warnings to standard error. Under systemd (--service, or output to the journal)\n"
+        "each line starts with its priority: <3> a failure, <4> work left for the next run, <6>\n"
+        "the rest; the reason of a failure follows its line. Exit status: 0 when everything was\n"
+        "done, 1 when the service could not start (or another copy runs on the same program\n"
+        "folder, or the INI file or the data folder cannot be used), 2 for an unknown or\n"
+        "malformed argument, 3 when the run completed with failures (a store day not exported,\n"
+        "a file not packed, an archive not sent, a menu file not imported, an item-code import\n"
+        "that ended early).\n");
 }
 
 // The live settings that a headless run uses, read as the window's InitParam reads them
@@ -163,7 +175,11 @@ bool isHeadlessRun(int argc, char*[]) {
 int runHeadless(QCoreApplication& app) {
     QStringList args = app.arguments().mid(1);
     if (args.contains(kHelp)) {
-        print(stdout, helpText());
+        HeadlessLog::print(stdout, helpText());
+        return 0;
+    }
+    if (args == QStringList{kVersion}) {
+        HeadlessLog::print(stdout, QStringLiteral("kestrun " KESTRUN_VERSION "\n"));
         return 0;
     }
     const bool stats = args.removeAll(kStats) > 0;
@@ -174,29 +190,46 @@ int runHeadless(QCoreApplication& app) {
             job = entry.make();
     }
     if (!serviceMode && (!job || !job->parse(args.mid(1)))) {
-        print(stderr, helpText());
+        HeadlessLog::print(stderr, helpText());
         return 2;
     }
+    HeadlessLog::setJournal(serviceMode || outputGoesToJournal());
+    HeadlessLog console;
+    WarningBox::install(&console);
+    const auto uninstall = qScopeGuard([] {
+        OperatorLog::install(nullptr);
+        WarningBox::install(nullptr);
+    });
     const QString folder = programFolder();
     if (job && job->readsOnly()) {
+        keepLogsUnchanged(true);
         InitGlobal(executableName() + QStringLiteral(".INI"), folder);
+        const QString problem = iniReadProblem(globals().IniFile);
+        if (!problem.isEmpty()) {
+            HeadlessLog::print(stderr,
+                               QStringLiteral("kestrun: the settings file ") + globals().IniFile +
+                                   QStringLiteral(" cannot be read: ") + problem,
+                               Severity::Failure);
+            return 1;
+        }
         loadServiceSettings();
         return job->report();
     }
     QLockFile lock(singleCopyLockPath(folder));
     lock.setStaleLockTime(0);
     if (!lock.tryLock(0)) {
-        print(stderr, QStringLiteral("Another copy of the program runs in ") + folder +
-                          QStringLiteral("\n"));
+        HeadlessLog::print(stderr, QStringLiteral("Another copy of the program runs in ") + folder,
+                           Severity::Failure);
         return 1;
     }
     if (!prepareProgramFolder(folder))
         return 1;
     loadServiceSettings();
+    OperatorLog::install(&console);
+    if (!prepareDataFolder())
+        return 1;
     LoadItemErr();
 
-    HeadlessLog log;
-    OperatorLog::install(&log);
     resetRunFailures();
     Service service;
     if (serviceMode) {
@@ -204,7 +237,6 @@ int runHeadless(QCoreApplication& app) {
         setSingleCopyLock(&lock);
         const int status = runServiceMode(app, service);
         setSingleCopyLock(nullptr);
-        OperatorLog::install(nullptr);
         return status;
     }
     service.cmdStart_Click();
@@ -214,13 +246,15 @@ int runHeadless(QCoreApplication& app) {
         stall.start();
         job->run(service);
     }
-    OperatorLog::install(nullptr);
+    console.flushReasons();
     if (stats) {
-        print(stdout, QStringLiteral("statements\t") +
-                          QString::number(Connection::statementCount()) + QStringLiteral("\n"));
-        print(stdout, QStringLiteral("longest stall ms\t") + QString::number(stall.longestMs()) +
-                          QStringLiteral("\n"));
-        print(stdout, QStringLiteral("peak memory kB\t") + peakMemoryKb() + QStringLiteral("\n"));
+        HeadlessLog::print(stdout, QStringLiteral("statements\t") +
+                                       QString::number(Connection::statementCount()) +
+                                       QStringLiteral("\n"));
+        HeadlessLog::print(stdout, QStringLiteral("longest stall ms\t") +
+                                       QString::number(stall.longestMs()) + QStringLiteral("\n"));
+        HeadlessLog::print(stdout, QStringLiteral("peak memory kB\t") + peakMemoryKb() +
+                                       QStringLiteral("\n"));
     }
     if (!started)
         return 1;

@@ -40,12 +40,20 @@ bool prepareProgramFolder(const QString& folder) {
         if (!DirExists(logFolder) && !QDir().mkpath(logFolder))
             throw Failure(75, QStringLiteral("Path/File access error: ") + logFolder);
     });
-    if (ready) {
-        InitGlobal(executableName() + QStringLiteral(".INI"), folder);
-        if (restrictToOwner(globals().IniFile))
-            WriteLog(QStringLiteral("設定檔含密碼,已改為只限擁有者讀寫:") + globals().IniFile);
+    if (!ready)
+        return false;
+    InitGlobal(executableName() + QStringLiteral(".INI"), folder);
+    // Read as empty, an unreadable INI file would run every job on default settings.
+    const QString problem = iniReadProblem(globals().IniFile);
+    if (!problem.isEmpty()) {
+        ReportError(QStringLiteral("InitGlobal"), 75,
+                    QStringLiteral("Path/File access error: ") + globals().IniFile +
+                        QStringLiteral(": ") + problem);
+        return false;
     }
-    return ready;
+    if (restrictToOwner(globals().IniFile))
+        WriteLog(QStringLiteral("設定檔含密碼,已改為只限擁有者讀寫:") + globals().IniFile);
+    return true;
 }
 
 void applyChineseFont(QApplication& app) {

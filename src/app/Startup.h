@@ -16,5 +16,5 @@ void applyChineseFont(QApplication& app);
 QString singleCopyLockPath(const QString& folder);
 
 // Makes folder the working folder, creates its LOG folder and reads the process-wide
-// settings; false (after a warning) when the folder cannot be used.
+// settings; false (after a warning) when the folder or its INI file cannot be used.
 bool prepareProgramFolder(const QString& folder);

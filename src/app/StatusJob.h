@@ -2,8 +2,9 @@
 
 #include "app/HeadlessJob.h"
 
-// --status [--json]: the morning report of what still waits, for people or, with --json,
-// for a monitoring system. It only reads, so it runs beside a running window or service.
+// --status [--json] [--max-age HOURS]: the morning report of what still waits and whether
+// the night's cycle and upload ran, for people or, with --json, for a monitoring system. It
+// changes no file, so it runs beside a running window or service.
 class StatusJob : public HeadlessJob {
   public:
     bool parse(const QStringList& args) override;
@@ -13,4 +14,5 @@ class StatusJob : public HeadlessJob {
 
   private:
     bool m_json = false;
+    int m_maxAgeHours = 26;
 };

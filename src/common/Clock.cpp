@@ -17,3 +17,8 @@ QDateTime localNow() {
 void setLocalNow(std::function<QDateTime()> now) {
     clockFunction() = std::move(now);
 }
+
+QString isoTime(const QDateTime& t) {
+    const QDateTime local = t.toLocalTime();
+    return local.toOffsetFromUtc(local.offsetFromUtc()).toString(Qt::ISODate);
+}

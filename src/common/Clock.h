@@ -9,3 +9,7 @@
 QDateTime localNow();
 // An empty function goes back to the system clock.
 void setLocalNow(std::function<QDateTime()> now);
+
+// t as local time in ISO 8601 with its offset from UTC ("2024-05-03T03:00:00+08:00", "Z" at
+// UTC): a time that a reader in another zone still places right.
+QString isoTime(const QDateTime& t);

@@ -35,8 +35,8 @@ void InitGlobal(const QString& iniName, const QString& folder) {
         g.IniFile = joinPath(folder, iniName);
         g.LogFile = joinPath(folder, executableName() + QStringLiteral(".LOG"));
         g.ErrFile = joinPath(folder, executableName() + QStringLiteral(".ERR"));
-        TrimTextLog(1000);
-        TrimErrorLog(1000);
+        TrimTextLog(kLogLimitKB);
+        TrimErrorLog(kLogLimitKB);
         const QString section = QStringLiteral("PARAM");
         g.CustName = ReadIni(g.IniFile, section, QStringLiteral("CustName"));
         g.Calendar = ReadIni(g.IniFile, section, QStringLiteral("Calendar"));

@@ -5,6 +5,7 @@
 #include "common/TextFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QList>
 
 namespace {
@@ -146,4 +147,14 @@ bool restrictToOwner(const QString& file) {
 bool iniCanHold(const QString& value) {
     const QByteArray bytes = toCp950(value);
     return bytes.size() <= kMaxValueBytes && fromCp950(bytes) == value;
+}
+
+QString iniReadProblem(const QString& file) {
+    const QFileInfo info(file);
+    if (!info.exists())
+        return {};
+    if (info.isDir())
+        return QStringLiteral("a folder stands in its place");
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? QString() : f.errorString();
 }

@@ -20,3 +20,7 @@ bool restrictToOwner(const QString& file);
 // True when value reads back from the INI file exactly as written: code page 950 holds
 // every character and the text fits the 255 bytes of a value.
 bool iniCanHold(const QString& value);
+
+// Why file, which exists, cannot be read (no permission, a folder in its place); empty when it
+// can be read or does not exist (a missing file reads as empty and is created by a write).
+QString iniReadProblem(const QString& file);

@@ -19,8 +19,14 @@ OperatorLog& OperatorLog::current() { return *g_log; }
 
 void OperatorLog::install(OperatorLog* log) { g_log = log ? log : &g_textLog; }
 
-void WriteFGLog(const QString& type, const QString& message) {
-    OperatorLog::current().writeFGLog(type, message);
+void WriteFGLog(const QString& type, const QString& message, Severity severity) {
+    if (type == QStringLiteral("系統錯誤") || type == QStringLiteral("連線"))
+        severity = Severity::Failure;
+    OperatorLog::current().writeEntry(type, message, severity);
+}
+
+void NoteReason(const QString& reason) {
+    OperatorLog::current().noteReason(reason);
 }
 
 void DispElaMsg(const QString& text) { OperatorLog::current().dispElaMsg(text); }

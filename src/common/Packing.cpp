@@ -207,7 +207,7 @@ bool mdb2Zip(const QStringList& sources, const QString& archive, const PackedWor
             // A list of an archive that never came to be names nothing.
             if (!FileExists(archivePath))
                 QFile::remove(workListOf(archivePath));
-            WriteFGLog(QStringLiteral("系統"), message);
+            WriteFGLog(QStringLiteral("系統"), message, Severity::Failure);
             // The tool's own words below the reason, as far as it kept them.
             QStringList record{sources.join(u' ') + QStringLiteral("壓縮為") + archive +
                                QStringLiteral("失敗:") + problem};
@@ -242,8 +242,8 @@ bool setArchiveAside(const QString& archive, const QString& problem, const RedoW
         }
         const QString bad = keepAside(archive, archive);
         QFile::remove(list);
-        WriteFGLog(QStringLiteral("系統"),
-                   problem + QStringLiteral(",已移開為") + GetFileName(bad));
+        WriteFGLog(QStringLiteral("系統"), problem + QStringLiteral(",已移開為") + GetFileName(bad),
+                   Severity::Failure);
     });
 }
 
@@ -262,7 +262,7 @@ bool zipToolReady() {
     }
     if (problem.isEmpty())
         return true;
-    WriteFGLog(QStringLiteral("系統"), problem);
+    WriteFGLog(QStringLiteral("系統"), problem, Severity::Failure);
     LogError(QStringLiteral("zipToolReady"), code, problem);
     return false;
 }

@@ -1,5 +1,6 @@
 #include "common/RunRecord.h"
 
+#include "common/Clock.h"
 #include "common/Failure.h"
 #include "common/Globals.h"
 #include "common/Paths.h"
@@ -10,7 +11,14 @@
 
 namespace {
 
-const QString kStamp = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+// Records of earlier versions hold local times in this form, without their zone.
+const QString kOldStamp = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+
+QDateTime readTime(const QByteArray& text) {
+    const QString t = QString::fromLatin1(text);
+    const QDateTime iso = QDateTime::fromString(t, Qt::ISODate);
+    return iso.isValid() ? iso : QDateTime::fromString(t, kOldStamp);
+}
 
 QString recordFile() {
     return joinPath(programFolder(), QStringLiteral("LastRuns.txt"));
@@ -35,8 +43,8 @@ QMap<QString, QByteArray> readLines() {
 void recordRun(const QString& kind, const RunRecord& run) {
     trapFailure(QStringLiteral("recordRun"), Record::Log, [&] {
         QMap<QString, QByteArray> lines = readLines();
-        lines.insert(kind, (kind + u'|' + run.start.toString(kStamp) + u'|' +
-                            run.end.toString(kStamp) + u'|' + QString::number(run.failures))
+        lines.insert(kind, (kind + u'|' + isoTime(run.start) + u'|' + isoTime(run.end) + u'|' +
+                            QString::number(run.failures))
                                .toLatin1());
         TextFile file(recordFile(), TextFile::Replace);
         for (const QByteArray& line : std::as_const(lines))
@@ -50,8 +58,8 @@ RunRecord lastRun(const QString& kind) {
     RunRecord run;
     if (fields.size() != 4)
         return run;
-    run.start = QDateTime::fromString(QString::fromLatin1(fields.at(1)), kStamp);
-    run.end = QDateTime::fromString(QString::fromLatin1(fields.at(2)), kStamp);
+    run.start = readTime(fields.at(1));
+    run.end = readTime(fields.at(2));
     run.failures = fields.at(3).toInt();
     return run;
 }

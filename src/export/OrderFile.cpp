@@ -84,7 +84,7 @@ bool packOrderFiles(Connection& conn, const QStringList& files) {
         return false;
     }
     noteRunFailure();
-    WriteFGLog(QStringLiteral("系統"), QStringLiteral("訂單檔壓縮失敗,下次重轉"));
+    WriteFGLog(QStringLiteral("系統"), QStringLiteral("訂單檔壓縮失敗,下次重轉"), Severity::Undone);
     trapFailure(QStringLiteral("GenPOFile"), Record::Log, [&] { conn.rollbackTrans(); });
     for (const QString& file : files)
         QFile::remove(file);

@@ -100,7 +100,8 @@ bool TxnBatch::finish() {
         const bool packed = allPacked(d.ctx);
         if (!packed)
             WriteFGLog(QStringLiteral("系統"),
-                       QStringLiteral("壓縮失敗,下次重轉:") + d.ctx.storeID + u'-' + d.opDateText);
+                       QStringLiteral("壓縮失敗,下次重轉:") + d.ctx.storeID + u'-' + d.opDateText,
+                       Severity::Undone);
         const bool recorded =
             packed && trapFailure(QStringLiteral("GenTxnFile"), Record::Log, [&] {
                 headOffice().execute(erpLogUpdate(d.ctx.storeID, d.ctx.opDateHeld, true));
@@ -135,8 +136,10 @@ bool redoPackedDays(const QStringList& lines) {
             all = false;
             continue;
         }
-        WriteFGLog(QStringLiteral("系統"), QStringLiteral("壓縮檔損壞,下次重轉:") + storeID + u'-' +
-                                               opDate.toString(QStringLiteral("yyyy/MM/dd")));
+        WriteFGLog(QStringLiteral("系統"),
+                   QStringLiteral("壓縮檔損壞,下次重轉:") + storeID + u'-' +
+                       opDate.toString(QStringLiteral("yyyy/MM/dd")),
+                   Severity::Undone);
     }
     return all;
 }

@@ -5,6 +5,7 @@
 #include "common/Globals.h"
 #include "common/Ini.h"
 #include "common/Logs.h"
+#include "common/OperatorLog.h"
 #include "common/Paths.h"
 #include "common/Process.h"
 #include "common/RunOutcome.h"
@@ -94,6 +95,10 @@ bool GenTxnFile(const QString& storeID, const QString& opDate, QString& compNo) 
 
     bool done = written;
     if (!written) {
+        // The reason is in the error log; the journal of a headless run shows it after this.
+        WriteFGLog(QStringLiteral("系統"),
+                   QStringLiteral("轉檔錯誤,下次重轉:") + storeID + u'-' + opDate,
+                   Severity::Failure);
         if (ctx.opDate.isValid())
             recordFailedExport(storeID, ctx.opDateHeld);
         else

@@ -113,6 +113,7 @@ void SaveItemErr() {
     // The items without a code are then in no file: the job that found them is not done.
     if (!saved) {
         noteRunFailure();
-        WriteFGLog(QStringLiteral("系統"), QStringLiteral("ItemErr.csv存檔失敗,請看錯誤記錄檔"));
+        WriteFGLog(QStringLiteral("系統"), QStringLiteral("ItemErr.csv存檔失敗,請看錯誤記錄檔"),
+                   Severity::Failure);
     }
 }

@@ -110,7 +110,7 @@ void exportStore(const StoreRow& store, const QStringList& dates, WaitingStores&
 void reportUnreachableStore(const QString& storeID, const QString& compNo) {
     const QString message = QStringLiteral("無法連線到資料庫,分店:") + storeID +
                             QStringLiteral("(") + compNo + QStringLiteral(") ");
-    WriteFGLog(QStringLiteral("系統"), message);
+    WriteFGLog(QStringLiteral("系統"), message, Severity::Failure);
     WriteLog(message);
 }
 
@@ -133,7 +133,7 @@ bool exportStores(const QString& beginDate) {
     // are still worked through.
     if (read && stores.isEmpty()) {
         const QString message = QStringLiteral("未建立分店資料");
-        WriteFGLog(QStringLiteral("系統"), message);
+        WriteFGLog(QStringLiteral("系統"), message, Severity::Undone);
         WriteLog(message);
         return false;
     }

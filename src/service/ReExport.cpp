@@ -60,7 +60,7 @@ void exportDay(const StoreDay& day) {
     QString compNo;
     if (!compNoOf(day.storeID, compNo)) {
         const QString message = QStringLiteral("找不到分店資料,分店:") + day.storeID;
-        WriteFGLog(QStringLiteral("系統"), message);
+        WriteFGLog(QStringLiteral("系統"), message, Severity::Failure);
         WriteLog(message);
         noteRunFailure();
         return;

@@ -174,7 +174,7 @@ void Service::cmdStart_Click() {
                 WriteFGLog(QStringLiteral("系統"), QStringLiteral("成功建立作業記錄檔(ERPLog)"));
             } else {
                 const QString message = QStringLiteral("未能建立作業記錄檔(ERPLog)");
-                WriteFGLog(QStringLiteral("系統"), message);
+                WriteFGLog(QStringLiteral("系統"), message, Severity::Failure);
                 WriteLog(message);
                 SetOffLineMode();
                 stopTimerStart();
@@ -226,7 +226,7 @@ void Service::startFailed(const QString& reason) {
     const QString message =
         QStringLiteral("服務啟動失敗:") + databaseServerAddress() + QLatin1Char(' ') + reason;
     if (message != m_lastStartFailure) {
-        WriteFGLog(QStringLiteral("系統"), message);
+        WriteFGLog(QStringLiteral("系統"), message, Severity::Failure);
         DispElaMsg(message);
     } else {
         SetStatusText(message);
@@ -313,8 +313,12 @@ bool Service::runUpload() {
             throw Failure(75, QStringLiteral("Path/File access error: ") + done);
         SendFile(source, QStringLiteral("*.zip"), done);
     });
-    if (!ran)
-        noteRunFailure(); // nothing was sent
+    if (!ran) {
+        // Nothing was sent.
+        WriteFGLog(QStringLiteral("傳送資料"),
+                   QStringLiteral("無法建立已傳送檔案的目錄,上傳作業中斷"), Severity::Failure);
+        noteRunFailure();
+    }
     recordRun(QStringLiteral("upload"), {start, localNow(), runFailures() - failuresBefore});
     endWork();
     return ran;
@@ -372,9 +376,10 @@ void Service::ServiceWorking() {
         emit checkTimeChanged(QString());
         const int undone = runFailures() - failuresBefore;
         if (undone > 0)
-            WriteFGLog(QStringLiteral("系統"), QStringLiteral("本次作業有") +
-                                                   QString::number(undone) +
-                                                   QStringLiteral("項未完成,下次重轉"));
+            WriteFGLog(QStringLiteral("系統"),
+                       QStringLiteral("本次作業有") + QString::number(undone) +
+                           QStringLiteral("項未完成,下次重轉"),
+                       Severity::Undone);
         const QString message = QStringLiteral("****本次作業完成****");
         WriteFGLog(QStringLiteral("系統"), message);
         WriteLog(message);

@@ -40,13 +40,22 @@ bool readYesNo(const QString& ini, const QString& key, bool& value) {
     return value || text.isEmpty() || text == QStringLiteral("N");
 }
 
+// A stop of the upload before it sends anything: a line in the operator log (and so in the
+// text log); when archives wait, they are work left for the next upload.
+void stopUpload(const QString& message, bool archivesWait) {
+    WriteFGLog(kLogType, message, archivesWait ? Severity::Undone : Severity::Info);
+    if (archivesWait)
+        noteRunFailure();
+}
+
 } // namespace
 
 void SendFile(const QString& sourceFolder, const QString& pattern, const QString& doneFolder) {
     const bool ran = trapFailure(QStringLiteral("SendFile"), Record::Report, [&] {
         const QString source = AddPathSep(sourceFolder, nativeSep());
+        // Without the folder nothing can be known to have been sent: never a quiet success.
         if (!DirExists(source)) {
-            WriteLog(QStringLiteral("找不到上傳檔案所在的目錄:") + sourceFolder);
+            stopUpload(QStringLiteral("找不到上傳檔案所在的目錄:") + sourceFolder, true);
             return;
         }
         const QString ini = globals().IniFile;
@@ -66,30 +75,28 @@ void SendFile(const QString& sourceFolder, const QString& pattern, const QString
             if (QFileInfo(source + name).size() > 0)
                 names.append(name);
         if (host.isEmpty()) {
-            WriteLog(QStringLiteral("未設定FTP主機IP"));
-            if (!names.isEmpty())
-                noteRunFailure();
+            stopUpload(QStringLiteral("未設定FTP主機IP"), !names.isEmpty());
             return;
         }
         // A mistyped FTPTLS must not send the login and the sales in clear text.
         if (!badKeys.isEmpty()) {
-            WriteLog(QStringLiteral("FTP設定值須為Y或N:") + badKeys.join(QLatin1Char(',')));
-            if (!names.isEmpty())
-                noteRunFailure();
+            stopUpload(QStringLiteral("FTP設定值須為Y或N:") + badKeys.join(QLatin1Char(',')),
+                       !names.isEmpty());
             return;
         }
         for (const QString& name : names) {
             const QString localPath = source + name;
+            QString message; // why the FTP step failed
             const auto notSent = [&] {
                 const QString failed = QStringLiteral("傳送檔案失敗，檔名:") + name;
                 WriteLog(failed);
-                WriteFGLog(kLogType, failed);
+                NoteReason(message);
+                WriteFGLog(kLogType, failed, Severity::Failure);
                 WriteAPLog(executableName(), kAction, failed, localPath);
             };
             // The ERP side's unzipper reads the archive as the check does: a damaged one is
             // never sent, and the store days it held are exported again.
             const QString problem = zipProblem(localPath, nullptr);
-            QString message;
             if (!problem.isEmpty()) {
                 setArchiveAside(localPath, problem, redoPackedDays);
                 notSent();
@@ -108,8 +115,11 @@ void SendFile(const QString& sourceFolder, const QString& pattern, const QString
         }
     });
     // The archives not yet sent wait for the next upload time.
-    if (!ran)
+    if (!ran) {
+        WriteFGLog(kLogType, QStringLiteral("上傳作業中斷,未傳送的檔案下次再傳"),
+                   Severity::Failure);
         noteRunFailure();
+    }
 }
 
 void WriteAPLog(const QString& progID, const QString& actionID, const QString& message,

@@ -47,9 +47,10 @@ bool clockTimeParam(const QString& key, const QString& fallback, QString& time) 
         return true;
     time = fallback;
     if (!stored.isEmpty())
-        WriteFGLog(QStringLiteral("系統"), QStringLiteral("設定") + key + QStringLiteral("的值") +
-                                               stored + QStringLiteral("不是有效的時間,改用") +
-                                               fallback);
+        WriteFGLog(QStringLiteral("系統"),
+                   QStringLiteral("設定") + key + QStringLiteral("的值") + stored +
+                       QStringLiteral("不是有效的時間,改用") + fallback,
+                   Severity::Undone);
     return false;
 }
 

@@ -16,8 +16,10 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QStringDecoder>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -206,6 +208,115 @@ TEST_F(HeadlessCycle, TlsUploadDeliversOnlyToATrustedServerAndKeepsTheArchiveOth
     }
     stopFtpServer(tlsState);
     stopFtpServer(plainState);
+}
+
+// A run whose standard output and error go to files, as systemd hands a service its journal
+// stream: JOURNAL_STREAM names the output file's device and inode, or, with named false,
+// another file's.
+ProgramRun runIntoJournal(const QString& home, const QStringList& args, bool named) {
+    const QString out = home + QStringLiteral("/journal.out");
+    const QString err = home + QStringLiteral("/journal.err");
+    const QString other = home + QStringLiteral("/journal.other");
+    writeBytes(out, "");
+    writeBytes(other, "");
+    struct stat st = {};
+    const QString streamOf = named ? out : other;
+    if (::stat(QFile::encodeName(streamOf).constData(), &st) != 0)
+        return {};
+    QProcess p;
+    QProcessEnvironment env = programEnvironment(home);
+    env.insert(QStringLiteral("JOURNAL_STREAM"), QString::number(qulonglong(st.st_dev)) + u':' +
+                                                     QString::number(qulonglong(st.st_ino)));
+    p.setProcessEnvironment(env);
+    p.setStandardOutputFile(out);
+    p.setStandardErrorFile(err);
+    p.start(qEnvironmentVariable("KESTRUN_EXE"), args);
+    ProgramRun run;
+    run.exitCode = waitForProgram(p);
+    run.out = QString::fromLatin1(readBytes(out)); // bytes as they are, checked below
+    run.err = QString::fromLatin1(readBytes(err));
+    return run;
+}
+
+// Bytes that are UTF-8 without a CR, split into lines.
+QStringList journalLines(const QString& latin1Bytes) {
+    const QByteArray bytes = latin1Bytes.toLatin1();
+    EXPECT_FALSE(bytes.contains('\r'));
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8(bytes);
+    EXPECT_FALSE(utf8.hasError()) << bytes.toStdString();
+    return text.split(u'\n', Qt::SkipEmptyParts);
+}
+
+// Under systemd each line carries its priority: a failure <3> with its reason on the next
+// lines, work left undone <4>, the rest <6>; the journal gets UTF-8 without CR.
+TEST_F(HeadlessCycle, UnderSystemdEachLineCarriesItsPriorityAndAFailureItsReason) {
+    if (!ftpAvailable())
+        GTEST_SKIP() << "the test FTP server is not running";
+    cntr(QStringLiteral("insert into store (storeid, compno, zoneno, listno) values "
+                        "('S02', 'nosuchdb', '1', 2);"
+                        "insert into m_check (storeid, opdate) values ('S02', '2024-05-01')"));
+    const ProgramRun cycle = runIntoJournal(folder.path(), {QStringLiteral("--cycle")}, true);
+    EXPECT_EQ(cycle.exitCode, 3) << cycle.err.toStdString();
+    const QStringList lines = journalLines(cycle.out);
+    journalLines(cycle.err);
+    const QRegularExpression prefixed(QStringLiteral("^<[346]>"));
+    for (const QString& line : lines)
+        EXPECT_TRUE(prefixed.match(line).hasMatch()) << line.toStdString();
+    const auto at = [&](const QString& text) {
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            if (lines[i].contains(text))
+                return i;
+        ADD_FAILURE() << "no line with " << text.toStdString() << " in\n"
+                      << lines.join(u'\n').toStdString();
+        return qsizetype(lines.size() - 1);
+    };
+    EXPECT_TRUE(
+        lines[at(QStringLiteral("已轉出S01-2024/05/01 的資料"))].startsWith(QStringLiteral("<6>")));
+    const qsizetype refused = at(QStringLiteral("\t連線\t連線POS主機資料庫失敗!nosuchdb"));
+    EXPECT_TRUE(lines[refused].startsWith(QStringLiteral("<3>")));
+    // The driver's reason follows, as the error log has it.
+    ASSERT_LT(refused + 1, lines.size());
+    EXPECT_TRUE(lines[refused + 1].startsWith(QStringLiteral("<3>  處理程序: (ConnectADO:")))
+        << lines[refused + 1].toStdString();
+    EXPECT_TRUE(lines[refused + 1].contains(QStringLiteral("nosuchdb")));
+    EXPECT_FALSE(lines[refused + 1].contains(QStringLiteral("8305"))); // the password
+    EXPECT_TRUE(lines[at(QStringLiteral("無法連線到資料庫,分店:S02(nosuchdb)"))].startsWith(
+        QStringLiteral("<3>")));
+    EXPECT_TRUE(lines[at(QStringLiteral("本次作業有1項未完成,下次重轉"))].startsWith(
+        QStringLiteral("<4>")));
+    EXPECT_TRUE(lines.last().startsWith(QStringLiteral("<6>")));
+    EXPECT_TRUE(lines.last().endsWith(QStringLiteral("\t系統\t****本次作業完成****")));
+
+    // An upload refused by the server: its line, then the step's message and the server's
+    // words.
+    pointIniAtFtp();
+    WriteIni(globals().IniFile, QStringLiteral("Param"), QStringLiteral("LoginPWD"),
+             QStringLiteral("not-the-password"));
+    const QString name = QStringLiteral("J") + QString::number(QCoreApplication::applicationPid()) +
+                         QStringLiteral(".zip");
+    ASSERT_TRUE(QDir().mkpath(data + QStringLiteral("/SA")));
+    writeBytes(data + QStringLiteral("/SA/") + name,
+               archiveBytes(QStringLiteral("TX.txt"), "H||S01\r\n"));
+    const ProgramRun upload = runIntoJournal(folder.path(), {QStringLiteral("--upload")}, true);
+    EXPECT_EQ(upload.exitCode, 3);
+    const QStringList sent = journalLines(upload.out);
+    qsizetype failed = -1;
+    for (qsizetype i = 0; i < sent.size(); ++i)
+        if (sent[i].contains(QStringLiteral("\t傳送資料\t傳送檔案失敗，檔名:") + name))
+            failed = i;
+    ASSERT_GE(failed, 0) << sent.join(u'\n').toStdString();
+    EXPECT_TRUE(sent[failed].startsWith(QStringLiteral("<3>")));
+    const QString reasons = sent.mid(failed + 1).join(u'\n');
+    EXPECT_TRUE(reasons.contains(QStringLiteral("<3>  無法登入FTP"))) << reasons.toStdString();
+    EXPECT_TRUE(reasons.contains(QStringLiteral("530"))) << reasons.toStdString();
+    EXPECT_FALSE(reasons.contains(QStringLiteral("not-the-password")));
+
+    // Output that is not the journal's stream (a pipe of a shell started from a service)
+    // keeps the plain form.
+    const ProgramRun plain = runIntoJournal(folder.path(), {QStringLiteral("--cycle")}, false);
+    for (const QString& line : journalLines(plain.out))
+        EXPECT_TRUE(line.startsWith(QStringLiteral("20"))) << line.toStdString();
 }
 
 // The exit status tells a scheduler how the run ended; a usage error never opens the window

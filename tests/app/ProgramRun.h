@@ -17,10 +17,10 @@ struct ProgramRun {
     QString err;
 };
 
-inline ProgramRun runProgram(const QString& home, const QStringList& args,
-                             const QString& program = qEnvironmentVariable("KESTRUN_EXE"),
-                             const QStringList& environment = {}) {
-    QProcess p;
+// The environment of a run on the program folder home, without a display, with environment
+// ("NAME=value") added.
+inline QProcessEnvironment programEnvironment(const QString& home,
+                                              const QStringList& environment = {}) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const QString& variable : environment)
         env.insert(variable.section(u'=', 0, 0), variable.section(u'=', 1));
@@ -28,15 +28,28 @@ inline ProgramRun runProgram(const QString& home, const QStringList& args,
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/settings"));
     env.remove(QStringLiteral("DISPLAY"));
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    p.setProcessEnvironment(env);
-    p.start(program, args);
-    ProgramRun run;
+    return env;
+}
+
+// Waits up to two minutes for p to end (killed after that): its exit status, -1 when it
+// did not end by itself.
+inline int waitForProgram(QProcess& p) {
     if (!p.waitForFinished(120000)) {
         p.kill();
         p.waitForFinished();
-        return run;
+        return -1;
     }
-    run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+inline ProgramRun runProgram(const QString& home, const QStringList& args,
+                             const QString& program = qEnvironmentVariable("KESTRUN_EXE"),
+                             const QStringList& environment = {}) {
+    QProcess p;
+    p.setProcessEnvironment(programEnvironment(home, environment));
+    p.start(program, args);
+    ProgramRun run;
+    run.exitCode = waitForProgram(p);
     run.out = QString::fromUtf8(p.readAllStandardOutput());
     run.err = QString::fromUtf8(p.readAllStandardError());
     return run;

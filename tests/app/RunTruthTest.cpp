@@ -29,16 +29,8 @@ class RunTruth : public PgProgramFolder {
             "insert into po_h (storeid, orderno, shipdate, ordertype, upddate, filedate) values "
             "('S01', 'PO1', current_date + 1, '2', now(), now())"));
         psql(QStringLiteral("db01"),
-             QStringLiteral(
-                 "insert into ocheck (checkno, opdate, checkamt, cashamt, service, discount,"
-                 " billtime, payamt1, payamt2, payamt3, payamt4, custtotal, remark, paytype, tax,"
-                 " shiftid, userid, posid, vipno, delmark) values "
-                 "('C001', '2024-05-01', 100, 100, 0, 0, '14:25:36', 0, 0, 0, 0, 2, '', '1', 5,"
-                 " '1', '店長', '01', '', ''),"
-                 "('C002', '2024-05-02', 100, 100, 0, 0, '14:25:36', 0, 0, 0, 0, 2, '', '1', 5,"
-                 " '1', '店長', '01', '', '');"
-                 "insert into orderi (refcheckno, itemname, price, pricetype, qty, amt) values"
-                 " ('C001', '雞腿飯', 100, 'N', 1, 100), ('C002', '雞腿飯', 100, 'N', 1, 100)"));
+             oneSaleSql(QStringLiteral("C001"), QStringLiteral("2024-05-01")) +
+                 oneSaleSql(QStringLiteral("C002"), QStringLiteral("2024-05-02")));
     }
     ProgramRun run(const QStringList& args) const {
         return runProgram(folder.path(), args, program);

@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <csignal>
 #include <gtest/gtest.h>
 
@@ -35,7 +36,14 @@ class ServiceMode : public PgProgramFolder {
         ASSERT_TRUE(p.waitForFinished(10000));
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(p.exitCode(), 0);
-        out += QString::fromUtf8(p.readAllStandardOutput());
+        read(p);
+        errBytes += p.readAllStandardError();
+    }
+    // The output so far, as bytes and as text.
+    void read(QProcess& p) {
+        const QByteArray bytes = p.readAllStandardOutput();
+        outBytes += bytes;
+        out += QString::fromUtf8(bytes);
     }
     void prepare() override {
         recreateDatabase(QStringLiteral("db01"));
@@ -54,12 +62,26 @@ class ServiceMode : public PgProgramFolder {
         while (!out.contains(text) && real.elapsed() < seconds * 1000 &&
                p.state() == QProcess::Running) {
             p.waitForReadyRead(500);
-            out += QString::fromUtf8(p.readAllStandardOutput());
+            read(p);
         }
         return out;
     }
 
+    // What the service printed: under systemd every line starts with its priority, and the
+    // journal gets UTF-8 without CR.
+    void expectJournalLines() {
+        EXPECT_FALSE(outBytes.contains('\r'));
+        EXPECT_FALSE(errBytes.contains('\r')) << errBytes.toStdString();
+        const QRegularExpression prefixed(QStringLiteral("^<[346]>"));
+        for (const QString& line : out.split(u'\n', Qt::SkipEmptyParts))
+            EXPECT_TRUE(prefixed.match(line).hasMatch()) << line.toStdString();
+        for (const QString& line : QString::fromUtf8(errBytes).split(u'\n', Qt::SkipEmptyParts))
+            EXPECT_TRUE(prefixed.match(line).hasMatch()) << line.toStdString();
+    }
+
     QString out;
+    QByteArray outBytes;
+    QByteArray errBytes;
 };
 
 TEST_F(ServiceMode, RunsTheCycleAndTheUploadByTheClockAndEndsOnSigterm) {
@@ -83,6 +105,7 @@ TEST_F(ServiceMode, RunsTheCycleAndTheUploadByTheClockAndEndsOnSigterm) {
 
     waitFor(p, QStringLiteral("服務已啟動"), 60);
     ASSERT_TRUE(out.contains(QStringLiteral("START\t服務已啟動...("))) << out.toStdString();
+    EXPECT_TRUE(out.startsWith(QStringLiteral("<6>"))) << out.toStdString();
     // Another copy cannot start meanwhile.
     EXPECT_EQ(runProgram(folder.path(), {QStringLiteral("--cycle")}).exitCode, 1);
 
@@ -101,6 +124,7 @@ TEST_F(ServiceMode, RunsTheCycleAndTheUploadByTheClockAndEndsOnSigterm) {
 
     stop(p);
     EXPECT_TRUE(out.contains(QStringLiteral("\tShutDown\t*** Server ShutDown ***")));
+    expectJournalLines();
 
     const ProgramRun cycle = runProgram(folder.path(), {QStringLiteral("--cycle")});
     EXPECT_EQ(cycle.exitCode, 0) << cycle.err.toStdString();
@@ -116,12 +140,26 @@ TEST_F(ServiceMode, StartedWithTheDatabaseDownItStartsOnceItAnswers) {
     waitFor(p, QStringLiteral("服務啟動失敗"), 60);
     ASSERT_TRUE(out.contains(QStringLiteral("\t系統\t服務啟動失敗:127.0.0.1:1 ")))
         << out.toStdString();
+    // Under systemd a failure is a failure, its reason on the next line.
+    const QStringList lines = out.split(u'\n');
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines[i].contains(QStringLiteral("\t連線\t連線POS主機資料庫失敗!CNTR"))) {
+            EXPECT_TRUE(lines[i].startsWith(QStringLiteral("<3>")));
+            ASSERT_LT(i + 1, lines.size());
+            EXPECT_TRUE(lines[i + 1].startsWith(QStringLiteral("<3>  處理程序: (ConnectADO:")))
+                << out.toStdString();
+        }
+        if (lines[i].contains(QStringLiteral("服務啟動失敗"))) {
+            EXPECT_TRUE(lines[i].startsWith(QStringLiteral("<3>")));
+        }
+    }
     EXPECT_FALSE(out.contains(QStringLiteral("服務已啟動")));
     WriteIni(globals().IniFile, QStringLiteral("Param"), QStringLiteral("DBPort"),
              QString::number(pgPort()));
     waitFor(p, QStringLiteral("服務已啟動"), 100);
     EXPECT_TRUE(out.contains(QStringLiteral("START\t服務已啟動...("))) << out.toStdString();
     stop(p);
+    expectJournalLines();
 }
 
 } // namespace

@@ -68,7 +68,7 @@ TEST(Startup, InitGlobalReadsSettingsWithDefaults) {
     }
 }
 
-TEST(Startup, InitGlobalTrimsOversizedLogs) {
+TEST(Startup, InitGlobalRotatesOversizedLogs) {
     ScratchFolder folder;
     const QString log = folder.file(executableName() + QStringLiteral(".LOG"));
     writeBytes(log, QByteArray(1024001, 'a'));
@@ -76,6 +76,20 @@ TEST(Startup, InitGlobalTrimsOversizedLogs) {
     InitGlobal(QStringLiteral("k.INI"), folder.path());
     QDir::setCurrent(before);
     EXPECT_FALSE(QFile::exists(log));
+    EXPECT_EQ(readBytes(log + QStringLiteral(".1")), QByteArray(1024001, 'a'));
+}
+
+// Read as empty, an INI file that cannot be read would run the program on default settings.
+TEST(Startup, AnIniFileThatCannotBeReadStopsTheStart) {
+    ScratchFolder folder;
+    const QString ini = folder.file(executableName() + QStringLiteral(".INI"));
+    ASSERT_TRUE(QDir().mkpath(ini)); // a folder in its place: unreadable, also for root
+    const QString before = QDir::currentPath();
+    EXPECT_FALSE(prepareProgramFolder(folder.path()));
+    QDir::setCurrent(before);
+    EXPECT_TRUE(fromCp950(readBytes(globals().ErrFile))
+                    .contains(QStringLiteral("Path/File access error: ") + ini))
+        << fromCp950(readBytes(globals().ErrFile)).toStdString();
 }
 
 #ifndef Q_OS_WIN

@@ -149,29 +149,78 @@ TEST(TextFile, EveryFailedWriteThrows) {
     }
 }
 
-TEST(Logs, TrimBoundaryAt1000KB) {
+// Past its limit a log is renamed to .1 (an older .1 replaced), never deleted.
+TEST(Logs, TrimRotatesPastTheLimit) {
     struct Case {
         qsizetype size;
-        bool kept;
-    } cases[] = {{1024000, true}, {1024001, false}};
+        double maxKB;
+        bool rotated;
+    } cases[] = {{1024000, 1000, false}, {1024001, 1000, true}, {100 * 1024 + 1, 100, true}};
     for (const Case& c : cases) {
         ScratchFolder folder;
-        writeBytes(globals().LogFile, QByteArray(c.size, 'a'));
-        writeBytes(globals().ErrFile, QByteArray(c.size, 'a'));
-        TrimTextLog(1000);
-        TrimErrorLog(1000);
-        EXPECT_EQ(QFile::exists(globals().LogFile), c.kept) << c.size;
-        EXPECT_EQ(QFile::exists(globals().ErrFile), c.kept) << c.size;
+        const QByteArray log(c.size, 'a');
+        writeBytes(globals().LogFile, log);
+        writeBytes(globals().ErrFile, log);
+        writeBytes(globals().LogFile + QStringLiteral(".1"), "older generation");
+        writeBytes(globals().ErrFile + QStringLiteral(".1"), "older generation");
+        if (c.maxKB == 100) {
+            TrimTextLog();
+            TrimErrorLog();
+        } else {
+            TrimTextLog(c.maxKB);
+            TrimErrorLog(c.maxKB);
+        }
+        for (const QString& path : {globals().LogFile, globals().ErrFile}) {
+            EXPECT_EQ(QFile::exists(path), !c.rotated) << c.size;
+            EXPECT_EQ(readBytes(path + QStringLiteral(".1")),
+                      c.rotated ? log : QByteArray("older generation"))
+                << c.size;
+        }
     }
+    ScratchFolder empty;
+    TrimTextLog(); // a missing log stays missing
+    EXPECT_FALSE(QFile::exists(globals().LogFile + QStringLiteral(".1")));
 }
 
-TEST(Logs, TrimDefaultsTo100KBAndIgnoresAMissingFile) {
+// The writer rotates the log the moment a write takes it past its limit, so a process that
+// runs for months keeps its logs within bounds; the next write starts a new log.
+TEST(Logs, TheWriterRotatesALogThatPassesItsLimit) {
     ScratchFolder folder;
-    writeBytes(globals().LogFile, QByteArray(100 * 1024 + 1, 'a'));
-    TrimTextLog();
-    EXPECT_FALSE(QFile::exists(globals().LogFile));
-    TrimErrorLog();
+    const qint64 limit = qint64(kLogLimitKB * 1024);
+    writeBytes(globals().LogFile, QByteArray(limit - 10, 'a'));
+    writeBytes(globals().ErrFile, QByteArray(limit - 10, 'a'));
+    WriteLog(QStringLiteral("the line that passes the limit"));
+    LogError(QStringLiteral("GenTxnFile"), 3021, QStringLiteral("the record that passes it"));
+    for (const QString& path : {globals().LogFile, globals().ErrFile}) {
+        EXPECT_FALSE(QFile::exists(path)) << path.toStdString();
+        const QByteArray older = readBytes(path + QStringLiteral(".1"));
+        EXPECT_GT(older.size(), limit);
+        EXPECT_TRUE(older.startsWith(QByteArray(limit - 10, 'a')));
+    }
+    EXPECT_TRUE(readBytes(globals().LogFile + QStringLiteral(".1"))
+                    .endsWith("the line that passes the limit\r\n"));
+    WriteLog(QStringLiteral("next"));
+    EXPECT_TRUE(readBytes(globals().LogFile).endsWith(" => next\r\n"));
+    EXPECT_EQ(readBytes(globals().LogFile).count('\n'), 1);
+}
+
+// A run that must change no file: nothing written, nothing rotated, and a failure record
+// still reaches someone through the warning box.
+TEST(Logs, KeptUnchangedTheLogsAreNeitherWrittenNorRotated) {
+    ScratchFolder folder;
+    CollectingBox box;
+    const QByteArray big(qint64(kLogLimitKB * 1024) + 1, 'a');
+    writeBytes(globals().LogFile, big);
+    keepLogsUnchanged(true);
+    WriteLog(QStringLiteral("x"));
+    LogError(QStringLiteral("ConnectServer"), 1, QStringLiteral("refused"));
+    TrimTextLog(kLogLimitKB);
+    keepLogsUnchanged(false);
+    EXPECT_EQ(readBytes(globals().LogFile), big);
     EXPECT_FALSE(QFile::exists(globals().ErrFile));
+    EXPECT_FALSE(QFile::exists(globals().LogFile + QStringLiteral(".1")));
+    ASSERT_EQ(box.shown.size(), 1);
+    EXPECT_TRUE(box.shown[0].contains(QStringLiteral("refused")));
 }
 
 } // namespace

@@ -209,7 +209,8 @@ TEST_F(GenTxnFileTest, FailingReadMarksTheRowAndWritesNothing) {
     // The day's rows are all read before its first file is written.
     EXPECT_EQ(erpLogRow(), QStringLiteral("轉檔錯誤|1|"));
     EXPECT_EQ(QDir(data).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
-    EXPECT_TRUE(log.entries.isEmpty());
+    // One line names the day; the reason stays in the error log.
+    EXPECT_EQ(log.entries, QStringList({QStringLiteral("系統|轉檔錯誤,下次重轉:0001-2024/05/03")}));
     const QString textLog = fromCp950(readBytes(globals().LogFile));
     EXPECT_TRUE(textLog.contains(QStringLiteral(" join xxcode x on x.dscp = v.name ")));
     EXPECT_TRUE(fromCp950(readBytes(globals().ErrFile)).contains(QStringLiteral("(GenTxnFile)")));
@@ -236,7 +237,7 @@ TEST_F(GenTxnFileTest, FileThatCannotBeWrittenFailsTheDay) {
 
     EXPECT_EQ(erpLogRow(), QStringLiteral("轉檔錯誤|1|"));
     EXPECT_TRUE(box.shown.isEmpty()) << box.shown.join(u'\n').toStdString();
-    EXPECT_TRUE(log.entries.isEmpty());
+    EXPECT_EQ(log.entries, QStringList({QStringLiteral("系統|轉檔錯誤,下次重轉:0001-2024/05/03")}));
     const QString errors = fromCp950(readBytes(globals().ErrFile));
     EXPECT_TRUE(errors.contains(QStringLiteral("(GenTxnFile)")));
     EXPECT_TRUE(errors.contains(QStringLiteral("TXS124050301.txt")));

@@ -121,7 +121,8 @@ TEST_F(SendFileTest, ArchiveThatCannotBeMovedStaysAndIsReported) {
     EXPECT_EQ(readBytes(archive(name)), bytes);
     ASSERT_EQ(box.shown.size(), 1);
     EXPECT_TRUE(box.shown[0].contains(QStringLiteral("(SendFile)")));
-    EXPECT_TRUE(m_operatorLog.entries.isEmpty());
+    EXPECT_EQ(m_operatorLog.entries,
+              QStringList{QStringLiteral("傳送資料|上傳作業中斷,未傳送的檔案下次再傳")});
 }
 
 TEST_F(SendFileTest, FailedUploadKeepsTheArchiveAndRecordsTheFailure) {
@@ -225,7 +226,9 @@ TEST_F(SendFileTest, ADamagedArchiveIsSetAsideInsteadOfSentAndItsDaysGoBack) {
     EXPECT_EQ(runFailures(), 3); // the archive and its two days
 }
 
-TEST_F(SendFileTest, NoSourceFolderOrNoServerWritesOneLineAndNothingElse) {
+// An upload that cannot start says so in the operator log (which copies it into the text
+// log), sends nothing and counts the waiting archive as work left undone.
+TEST_F(SendFileTest, NoSourceFolderOrNoServerWritesOneLineAndSendsNothing) {
     struct Case {
         const char* name;
         std::function<void(QString&)> change; // gets the source folder
@@ -243,16 +246,16 @@ TEST_F(SendFileTest, NoSourceFolderOrNoServerWritesOneLineAndNothingElse) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         pointIniAtFtp();
-        QFile::remove(globals().LogFile);
         writeBytes(archive(name), "waiting archive");
         QString source = m_source;
         c.change(source);
+        m_operatorLog.entries.clear();
+        resetRunFailures();
 
         SendFile(source, QStringLiteral("*.zip"), m_done);
 
-        EXPECT_TRUE(textLogEndsWith({c.line}));
-        EXPECT_EQ(readBytes(globals().LogFile).count("\r\n"), 1);
-        EXPECT_TRUE(m_operatorLog.entries.isEmpty());
+        EXPECT_EQ(m_operatorLog.entries, QStringList{QStringLiteral("傳送資料|") + c.line});
+        EXPECT_EQ(runFailures(), 1);
         EXPECT_EQ(apLog(), QString());
         EXPECT_TRUE(QFile::exists(archive(name)));
         EXPECT_FALSE(QFile::exists(arrived(name)));
