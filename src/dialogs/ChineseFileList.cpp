@@ -3,8 +3,10 @@
 #include <QDateTime>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLocale>
+#include <QTreeView>
 
 namespace {
 
@@ -47,6 +49,9 @@ class ChineseFileModel : public QIdentityProxyModel {
 
 void showFilesInChinese(QFileDialog& dialog) {
     dialog.setProxyModel(new ChineseFileModel(&dialog));
-    // Wide enough for the name, size, type and date of the list side by side.
+    // Size, type and date as wide as they are written, the name in the room that is left.
+    if (auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView")))
+        for (int column : {Size, Type, Modified})
+            list->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     dialog.resize(dialog.sizeHint().expandedTo(QSize(760, 460)));
 }

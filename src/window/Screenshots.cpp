@@ -11,6 +11,7 @@
 #include "dialogs/frmSure.h"
 #include "items/ItemCodes.h"
 #include "window/OperatorTools.h"
+#include "window/SettingsPage.h"
 #include "window/StatusPage.h"
 #include "window/fmKestrun.h"
 
@@ -72,6 +73,8 @@ void takeScreenshots(fmKestrun& window, const QString& folder) {
     codes.close();
     saveNextModal(folder, QStringLiteral("dlgFile"));
     chooseImportFile(&window);
+    saveNextModal(folder, QStringLiteral("SelectDir"));
+    SelectDir(&window, window.settingsPage()->txtDir());
     // What the import says of a file with a bad line.
     QString problem;
     ImportItemData(badFile, &problem);
