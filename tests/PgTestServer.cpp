@@ -71,6 +71,17 @@ void recreateDatabase(const QString& name) {
     runHarness(QStringList{QStringLiteral("createdb"), stateDir(), name});
 }
 
+QString loadChain(const QStringList& arguments) {
+    QProcess load;
+    load.start(QStringLiteral("bash"),
+               QStringList{QStringLiteral(KESTRUN_LOAD_CHAIN_SH), stateDir()} + arguments);
+    if (load.waitForFinished(300000) && load.exitStatus() == QProcess::NormalExit &&
+        load.exitCode() == 0)
+        return QString();
+    const QString error = QString::fromLocal8Bit(load.readAllStandardError());
+    return error.isEmpty() ? QStringLiteral("load_chain.sh did not end well") : error;
+}
+
 void psql(const QString& db, const QString& sql) {
     psqlRun(db, sql, {});
 }

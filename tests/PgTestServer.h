@@ -32,6 +32,10 @@ int pgPort();
 // loads the POS schema. The name is used exactly as written ("CNTR", "S001", "CNTR_2").
 void recreateDatabase(const QString& name);
 
+// Loads a generated chain (tests/harness/load_chain.sh STORES DAYS CHECKS options...) into
+// the server; empty on success, else why it failed.
+QString loadChain(const QStringList& arguments);
+
 // Runs sql (one or more statements) on database db as the superuser. Throws
 // std::runtime_error with psql's message when a statement fails.
 void psql(const QString& db, const QString& sql);

@@ -1,5 +1,7 @@
 #include "common/Process.h"
 
+#include "common/ProcessGroup.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -20,7 +22,7 @@ constexpr long kEndedBySignal = -1;
 } // namespace
 
 long RunAndWait(const QString& program, const QStringList& arguments, int windowStyle,
-                int timeoutSeconds, QByteArray* output) {
+                int timeoutSeconds, QByteArray* output, QByteArray* errorTail) {
     if (windowStyle < 0 || windowStyle > 6)
         windowStyle = 6;
     QProcess process;
@@ -32,16 +34,28 @@ long RunAndWait(const QString& program, const QStringList& arguments, int window
 #else
     Q_UNUSED(windowStyle);
 #endif
-    if (output) {
+    if (output)
         output->clear();
-        process.setStandardErrorFile(QProcess::nullDevice());
-    } else {
-        process.setProcessChannelMode(QProcess::MergedChannels);
+    else
         process.setStandardOutputFile(QProcess::nullDevice());
-    }
+    if (errorTail)
+        errorTail->clear();
+    else
+        process.setStandardErrorFile(QProcess::nullDevice());
+    const auto collect = [&] {
+        if (output)
+            output->append(process.readAllStandardOutput());
+        if (errorTail) {
+            errorTail->append(process.readAllStandardError());
+            if (errorTail->size() > kErrorTailBytes)
+                errorTail->remove(0, errorTail->size() - kErrorTailBytes);
+        }
+    };
+    ProcessGroup group(process);
     process.start(program, arguments);
     if (!process.waitForStarted(-1))
         return kObjectErrorBase + kFileNotFound;
+    group.started();
     QElapsedTimer clock;
     clock.start();
     bool timedOut = false;
@@ -49,18 +63,16 @@ long RunAndWait(const QString& program, const QStringList& arguments, int window
     // already handled: the state tells the two apart. Short waits: a click is answered
     // within one of them.
     while (process.state() != QProcess::NotRunning && !process.waitForFinished(10)) {
-        if (output)
-            output->append(process.readAllStandardOutput());
+        collect();
         if (timeoutSeconds > 0 && clock.elapsed() >= qint64(timeoutSeconds) * 1000) {
             timedOut = true;
-            process.kill();
+            group.kill();
             process.waitForFinished(-1);
             break;
         }
         letEventsRun();
     }
-    if (output)
-        output->append(process.readAllStandardOutput());
+    collect();
     if (timedOut)
         return kRunTimedOut;
     if (process.exitStatus() != QProcess::NormalExit)

@@ -15,11 +15,10 @@ using ZipEntries = QMap<QString, ZipEntry>;
 // The size and CRC-32 of a file on disk. Throws Failure when it cannot be read.
 ZipEntry zipEntryOfFile(const QString& path);
 
-// Reads archive back, independently of the tool that wrote it: its central directory, and
-// every entry's data inflated and measured against the size and CRC-32 given there. Forms
-// of the zip format this reader does not know (ZIP64, encryption, methods other than stored
-// and deflated) are checked with the zip tool's test and listing instead. Gives the empty
-// text when the archive is sound and holds every expected entry with its size and CRC-32;
-// otherwise the reason. With listed, the entries found go there.
-QString zipProblem(const QString& tool, const QString& archive, int timeoutSeconds,
-                   const ZipEntries& expected, ZipEntries* listed = nullptr);
+// Reads archive back as any unzipper would have to: its central directory, every local header
+// compared with it, and every entry's data read to its end against its size and CRC-32. Gives
+// the empty text when the archive is sound, otherwise the reason. With expected, the archive
+// must hold exactly those entries, each once, under its name, with its size and CRC-32; an
+// archive whose directory claims more than its file can hold is refused before any data is
+// read. With found, the entries of a sound archive go there.
+QString zipProblem(const QString& archive, const ZipEntries* expected, ZipEntries* found = nullptr);

@@ -4,6 +4,7 @@
 #include "db/Dialect.h"
 #include "db/Login.h"
 #include "db/SqlFailure.h"
+#include "db/StatementJournal.h"
 
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -147,6 +148,7 @@ void Connection::countStatement(const QString& sql, const QStringList& values) {
     s_lastValues = values;
     if (!m_open)
         throw closedFailure();
+    journalStatement(sql);
 }
 
 Recordset Connection::execute(const QString& sql, int* recordsAffected) {

@@ -12,7 +12,6 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <memory>
-#include <optional>
 
 namespace {
 
@@ -102,15 +101,6 @@ QString sqlServerString(const QString& host, const QString& dbName) {
     text += QStringLiteral("TDS_Version=7.4;");
 #endif
     return text;
-}
-
-// " WHERE column = 'key'"; PostgreSQL compares text with letter case, so there both sides
-// are compared in upper case.
-QString keyCondition(const QString& column, const QString& key) {
-    if (dialect().DBType == QLatin1String("PG_SQL"))
-        return QStringLiteral(" WHERE upper(") + column + QStringLiteral(") = ") +
-               SqlQuote(key.toUpper());
-    return QStringLiteral(" WHERE ") + column + QStringLiteral(" = ") + SqlQuote(key);
 }
 
 // The connection string of dbName on the configured server; empty for a provider other than
@@ -264,14 +254,13 @@ bool OpenConnection(const QString& connectionString, Connection& conn, int comma
 
 namespace {
 
-// The descriptions read while a CodeMemo lives, by the statement that read them; none for a
-// code that xxCODE has no row of.
-std::unique_ptr<QHash<QString, std::optional<QString>>> s_codeMemo;
+// The descriptions found while a CodeMemo lives, by the statement that read them.
+std::unique_ptr<QHash<QString, QString>> s_codeMemo;
 
 } // namespace
 
 CodeMemo::CodeMemo() {
-    s_codeMemo = std::make_unique<QHash<QString, std::optional<QString>>>();
+    s_codeMemo = std::make_unique<QHash<QString, QString>>();
 }
 
 CodeMemo::~CodeMemo() {
@@ -286,24 +275,23 @@ bool getCodeDscp(const QString& codeType, const QString& code, QString& dscp, QS
                             QStringLiteral("   AND Code = ") + SqlQuote(code);
         // The memo holds descriptions only: an ask for the remark too goes to the server.
         const bool memo = s_codeMemo && !remark;
-        if (memo && s_codeMemo->contains(sql)) {
-            const std::optional<QString> known = s_codeMemo->value(sql);
-            found = known.has_value();
-            if (found)
+        if (memo) {
+            const auto known = s_codeMemo->constFind(sql);
+            if (known != s_codeMemo->constEnd()) {
                 dscp = *known;
-            return;
+                found = true;
+                return;
+            }
         }
         Recordset rs = headOffice().execute(sql);
-        std::optional<QString> read;
         if (!rs.atEnd()) {
-            read = rs.text(QStringLiteral("Dscp"));
+            dscp = rs.text(QStringLiteral("Dscp"));
             if (remark)
                 *remark = rs.text(QStringLiteral("Remark"));
-            dscp = *read;
             found = true;
+            if (memo)
+                s_codeMemo->insert(sql, dscp);
         }
-        if (memo)
-            s_codeMemo->insert(sql, read);
     });
     return found;
 }
@@ -348,14 +336,7 @@ void UpdateDB() {
 }
 
 void AddField_MatIO() {
-    const bool pg = dialect().DBType == QLatin1String("PG_SQL");
-    const QString statements[] = {
-        pg ? QStringLiteral("ALTER TABLE PO_H ADD COLUMN SendFlag timestamp NULL")
-           : QStringLiteral("ALTER TABLE PO_H ADD SendFlag datetime NULL "),
-        pg ? QStringLiteral("ALTER TABLE PO_H ADD COLUMN SendTime varchar (150) NULL")
-           : QStringLiteral("ALTER TABLE PO_H ADD SendTime nvarchar (150) NULL "),
-    };
-    for (const QString& sql : statements) {
+    for (const QString& sql : poHeadColumnsSql()) {
         try {
             headOffice().execute(sql);
         } catch (const Failure&) {

@@ -39,9 +39,11 @@ QString databaseServerAddress();
 bool getCodeDscp(const QString& codeType, const QString& code, QString& dscp,
                  QString* remark = nullptr);
 bool getParamValue(const QString& paramID, QString& value);
-// While one lives, getCodeDscp answers a code it was asked for before with what the head
-// office said then: a night's export asks for the same store numbers and shipping terms for
-// every store day, order and transfer document, and gives them as they stood at its start.
+// While one lives, getCodeDscp answers a code it found before with what the head office
+// said then: a night's export asks for the same store numbers and shipping terms for every
+// store day, order and transfer document, and one night's files never carry two numbers of
+// one store. A code not found is asked again at every lookup: one added during the night
+// counts from then on.
 class CodeMemo {
   public:
     CodeMemo();

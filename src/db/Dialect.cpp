@@ -78,3 +78,75 @@ QString boundText(const QString& value) {
     const QString text = trimSpaces(value);
     return text.isNull() ? QString(QLatin1String("")) : text;
 }
+
+namespace {
+
+bool msSql() {
+    return dialect().DBType == QLatin1String("MS_SQL");
+}
+
+} // namespace
+
+QString erpLogTableSql() {
+    if (dialect().DBType == QLatin1String("PG_SQL"))
+        return QStringLiteral(" CREATE TABLE ERPLog (") +
+               QStringLiteral(" RNo serial PRIMARY KEY ,") +
+               QStringLiteral(" StoreID varchar (12)  NULL  ,") +
+               QStringLiteral(" OPDate date NULL  ,") + QStringLiteral(" LastDate timestamp NULL ,") +
+               QStringLiteral(" ExportCount integer NULL ,") +
+               QStringLiteral(" RecCount integer NULL  ,") +
+               QStringLiteral(" CheckAmt numeric(15,4) NULL ,") +
+               QStringLiteral(" LastTxnTime timestamp NULL  ,") +
+               QStringLiteral(" Remark varchar (40)  NULL  ,") +
+               QStringLiteral(" filedate timestamp NULL )");
+    return QStringLiteral(" CREATE TABLE ERPLog (") +
+           QStringLiteral(" RNo int IDENTITY (1, 1) NOT NULL ,") +
+           QStringLiteral(" StoreID nvarchar (12)  NULL  ,") +
+           QStringLiteral(" OPDate datetime null  , ") +
+           QStringLiteral(" LastDate datetime NULL   ,") + QStringLiteral(" ExportCount int null  ,") +
+           QStringLiteral(" RecCount int null  ,") + QStringLiteral(" CheckAmt money null  ,") +
+           QStringLiteral(" LastTxnTime datetime NULL  ,") +
+           QStringLiteral(" Remark nvarchar (40)  NULL  ,") +
+           QStringLiteral(" FileDate datetime NULL ,") +
+           QStringLiteral(" CONSTRAINT [PKeyUCardLog] PRIMARY KEY ([RNo]) ) ");
+}
+
+QString erpItemTableSql() {
+    const QString key = msSql() ? QStringLiteral(" RNo int IDENTITY(1,1) PRIMARY KEY  ,")
+                                : QStringLiteral(" RNo serial PRIMARY KEY  ,");
+    const QString time = msSql() ? QStringLiteral("datetime") : QStringLiteral("timestamp");
+    return QStringLiteral("CREATE TABLE ERP_Item (") + key +
+           QStringLiteral(" ItemCode varchar (20)  NULL ,") +
+           QStringLiteral(" ItemName varchar (40)  NULL ,") +
+           QStringLiteral(" price1  numeric(15,4) NULL,") +
+           QStringLiteral(" price2  numeric(15,4) NULL ,") +
+           QStringLiteral(" price3  numeric(15,4) NULL,") +
+           QStringLiteral(" Remark varchar (40)  NULL ,") +
+           QStringLiteral(" StoreID varchar (12)  NULL ,") + QStringLiteral(" FileDate ") + time +
+           QStringLiteral(" NULL ,") + QStringLiteral(" UpdDate ") + time +
+           QStringLiteral(" NULL  ) ");
+}
+
+QStringList poHeadColumnsSql() {
+    if (dialect().DBType == QLatin1String("PG_SQL"))
+        return {QStringLiteral("ALTER TABLE PO_H ADD COLUMN SendFlag timestamp NULL"),
+                QStringLiteral("ALTER TABLE PO_H ADD COLUMN SendTime varchar (150) NULL")};
+    return {QStringLiteral("ALTER TABLE PO_H ADD SendFlag datetime NULL "),
+            QStringLiteral("ALTER TABLE PO_H ADD SendTime nvarchar (150) NULL ")};
+}
+
+QString keyCondition(const QString& column, const QString& key) {
+    if (dialect().DBType == QLatin1String("PG_SQL"))
+        return QStringLiteral(" WHERE upper(") + column + QStringLiteral(") = ") +
+               SqlQuote(key.toUpper());
+    return QStringLiteral(" WHERE ") + column + QStringLiteral(" = ") + SqlQuote(key);
+}
+
+QString textsTable(const QStringList& texts) {
+    QStringList rows;
+    rows.reserve(texts.size());
+    for (qsizetype n = 0; n < texts.size(); ++n)
+        rows.append(QStringLiteral("(%1, %2)").arg(n).arg(SqlQuote(texts.at(n))));
+    return QStringLiteral(" ( values ") + rows.join(QStringLiteral(" , ")) +
+           QStringLiteral(" ) as v (n, name) ");
+}

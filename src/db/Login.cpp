@@ -1,6 +1,7 @@
 #include "db/Login.h"
 
 #include "common/Process.h"
+#include "db/StatementJournal.h"
 
 #include <QDeadlineTimer>
 #include <QSqlDatabase>
@@ -31,9 +32,11 @@ bool warmCatalog(const QSqlDatabase& db, const QStringList& tables) {
         return false;
     const QString from = tables.isEmpty() ? QStringLiteral("pg_catalog.pg_type")
                                           : tables.join(QStringLiteral(" , "));
+    const QString sql = QStringLiteral("select * from ") + from + QStringLiteral(" where 1 = 0");
+    journalStatement(sql);
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    return query.exec(QStringLiteral("select * from ") + from + QStringLiteral(" where 1 = 0"));
+    return query.exec(sql);
 }
 
 } // namespace

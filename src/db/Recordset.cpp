@@ -94,6 +94,15 @@ QVariant Recordset::value(int position) const {
     return m_values.at(m_row * m_fields.count() + position);
 }
 
+QStringList Recordset::texts(const QString& name) const {
+    Recordset rows = *this;
+    rows.m_row = 0;
+    QStringList result;
+    for (; !rows.atEnd(); rows.moveNext())
+        result.append(rows.text(name));
+    return result;
+}
+
 int Recordset::fieldCount() const {
     return m_fields.count();
 }

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QSqlRecord>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 class QSqlQuery;
@@ -27,6 +28,8 @@ class Recordset {
     QString text(int position) const;
     QVariant value(const QString& name) const; // names match without regard to case
     QVariant value(int position) const;
+    // The column's text in every row, wherever the result stands.
+    QStringList texts(const QString& name) const;
 
     int fieldCount() const;
     QString fieldName(int position) const;

@@ -4,36 +4,59 @@
 #include "db/Dialect.h"
 #include "items/ItemErrList.h"
 
+#include <QSet>
+
 namespace {
 
-// Name -> code of every menu row with a code; the first row of a name counts.
-QHash<QString, QString> menuCodes(Connection& conn) {
-    QHash<QString, QString> codes;
-    Recordset rs = conn.execute(QStringLiteral("select itemname , itemcode from menuitem ") +
-                                QStringLiteral(" where itemcode <> '' "));
-    for (; !rs.atEnd(); rs.moveNext()) {
-        const QString name = rs.text(QStringLiteral("itemname"));
-        if (!rs.value(QStringLiteral("itemname")).isNull() && !codes.contains(name))
-            codes.insert(name, rs.text(QStringLiteral("itemcode")));
-    }
-    return codes;
+// The first code the server gives for the name alone.
+std::optional<QString> codeOfName(Connection& conn, const QString& name) {
+    Recordset rs = conn.execute(QStringLiteral("select itemcode from menuitem ") +
+                                QStringLiteral(" where itemname = ") + SqlQuote(name) +
+                                QStringLiteral(" and itemcode <> '' "));
+    if (rs.atEnd())
+        return std::nullopt;
+    return rs.text(QStringLiteral("itemcode"));
 }
 
 } // namespace
 
-QString ItemCodes::lookup(Connection& conn, const QString& itemName) {
-    QHash<QString, QString>& answers = m_codes[&conn];
-    const auto known = answers.constFind(itemName);
-    if (known != answers.constEnd())
-        return *known;
-    auto menu = m_menus.find(&conn);
-    if (menu == m_menus.end())
-        menu = m_menus.insert(&conn, menuCodes(conn));
-    QString code = menu->value(boundText(itemName));
-    if (code.isNull()) {
-        ItemErrList::instance().addMissing(itemName);
-        code = QStringLiteral("0000");
+void ItemCodes::ask(Connection& conn, const QStringList& names) {
+    QHash<QString, std::optional<QString>>& answers = m_answers[&conn];
+    QStringList asked;
+    QSet<QString> seen;
+    for (const QString& name : names) {
+        if (!answers.contains(name) && !seen.contains(name)) {
+            seen.insert(name);
+            asked.append(name);
+        }
     }
-    answers.insert(itemName, code);
-    return code;
+    if (asked.isEmpty())
+        return;
+    QList<std::optional<QString>> codes(asked.size());
+    QList<bool> ambiguous(asked.size(), false);
+    Recordset rs = conn.execute(QStringLiteral("select v.n , m.itemcode from ") +
+                                textsTable(asked) +
+                                QStringLiteral(" join menuitem m on m.itemname = v.name ") +
+                                QStringLiteral(" where m.itemcode <> '' "));
+    for (; !rs.atEnd(); rs.moveNext()) {
+        const qsizetype n = rs.text(QStringLiteral("n")).toLongLong();
+        if (n < 0 || n >= asked.size())
+            continue;
+        const QString code = rs.text(QStringLiteral("itemcode"));
+        if (!codes.at(n))
+            codes[n] = code;
+        else if (*codes.at(n) != code)
+            ambiguous[n] = true;
+    }
+    for (qsizetype n = 0; n < asked.size(); ++n)
+        answers.insert(asked.at(n), ambiguous.at(n) ? codeOfName(conn, asked.at(n)) : codes.at(n));
+}
+
+QString ItemCodes::lookup(Connection& conn, const QString& itemName) {
+    ask(conn, {itemName});
+    const std::optional<QString> code = m_answers[&conn].value(itemName);
+    if (code)
+        return *code;
+    ItemErrList::instance().addMissing(itemName);
+    return QStringLiteral("0000");
 }

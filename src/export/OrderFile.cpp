@@ -157,6 +157,7 @@ void writeOrderLines(Connection& conn, const QString& orderNo, const QString& di
         conn.execute(QStringLiteral("select * from po_i") + QStringLiteral(" where orderno = ?") +
                          QStringLiteral(" order by listno "),
                      {orderNo});
+    itemCodes.ask(conn, line.texts(QStringLiteral("itemname")));
     for (int n = 1; !line.atEnd(); line.moveNext(), ++n) {
         const double qty = readNumber(line.text(QStringLiteral("Qty")));
         const double price = readNumber(line.text(QStringLiteral("price")));

@@ -52,17 +52,15 @@ void writeExchangeSection(const TxnContext& ctx, Recordset rs, TextFile& file,
     }
 }
 
-// One section of product documents, the day's rows of one price type in the order the
-// server gave them: a header each time ProdID changes; lines numbered through the whole
-// section.
-void writeProductSection(const TxnContext& ctx, TextFile& file, Recordset rs,
-                         const QString& priceType, bool transfer, int& header) {
+// One section of product documents, the day's rows of one price type (as the server chose
+// them) in the order the server gave them: a header each time ProdID changes; lines
+// numbered through the whole section.
+void writeProductSection(const TxnContext& ctx, TextFile& file, Recordset rs, int section,
+                         bool transfer, int& header) {
     int line = 0;
     QString lastProdID;
     for (; !rs.atEnd(); rs.moveNext()) {
-        // The server chose the rows by its own comparison: the spaces of a fixed-width column
-        // are all that can differ here.
-        if (rs.text(QStringLiteral("pricetype")).trimmed() != priceType)
+        if (rs.text(QStringLiteral("pricesection")).toInt() != section)
             continue;
         const QString code =
             ctx.itemCodes.lookup(headOffice(), rs.text(QStringLiteral("itemname")));
@@ -92,12 +90,15 @@ void writeProductSection(const TxnContext& ctx, TextFile& file, Recordset rs,
 
 } // namespace
 
-void writeStoreOrderFile(const TxnContext& ctx) {
-    TextFile file(ctx.fileOf(QStringLiteral("PORQ")));
-    Recordset rs = headOffice().execute(
+Recordset readStoreOrders(const TxnContext& ctx) {
+    return headOffice().execute(
         QStringLiteral("Select * from po_i ") + QStringLiteral(" where storeid = ") +
         SqlQuote(ctx.storeID) + QStringLiteral(" and ordertype = '1' ") +
         QStringLiteral(" and orderdate = ") + ctx.sqlDate() + QStringLiteral(" order by listno "));
+}
+
+void writeStoreOrderFile(const TxnContext& ctx, Recordset rs) {
+    TextFile file(ctx.fileOf(QStringLiteral("PORQ")));
     int line = 0;
     for (; !rs.atEnd(); rs.moveNext()) {
         const QString code =
@@ -120,10 +121,13 @@ void writeStoreOrderFile(const TxnContext& ctx) {
     file.close();
 }
 
-void writeProductionCountFile(const TxnContext& ctx) {
-    TextFile file(ctx.fileOf(QStringLiteral("POKF")));
-    Recordset rs = headOffice().execute(
+Recordset readProductionCounts(const TxnContext& ctx) {
+    return headOffice().execute(
         prodrptOfDay(ctx, QStringLiteral("   and storeid = ") + SqlQuote(ctx.storeID)));
+}
+
+void writeProductionCountFile(const TxnContext& ctx, Recordset rs) {
+    TextFile file(ctx.fileOf(QStringLiteral("POKF")));
     if (!rs.atEnd())
         writeRecord(file, kH, {ctx.storeNo, dayDocument(ctx), ctx.dateText(), kBlank});
     int line = 0;
@@ -189,18 +193,24 @@ void writeExchangeFile(const TxnContext& ctx, const Recordset& report) {
     file.close();
 }
 
-void writeProductFiles(const TxnContext& ctx) {
-    // The three price types in one read: each type's rows keep the order of the table.
-    const Recordset day = storeConnection().execute(
-        QStringLiteral("select * from prodI ") + QStringLiteral(" where opdate = ") +
-        ctx.sqlDate() + QStringLiteral("  and pricetype in ('2', '3', '1') "));
+Recordset readProducts(const TxnContext& ctx) {
+    // The three price types in one read; the server tells each row's section, by its own
+    // comparison of the price type. Each type's rows keep the order of the table.
+    return storeConnection().execute(
+        QStringLiteral("select * , case when pricetype = '2' then 1 when pricetype = '3' then 2 "
+                       "else 3 end as pricesection from prodI ") +
+        QStringLiteral(" where opdate = ") + ctx.sqlDate() +
+        QStringLiteral("  and pricetype in ('2', '3', '1') "));
+}
+
+void writeProductFiles(const TxnContext& ctx, const Recordset& products) {
     // One header counter runs through both POIO sections and the POKW section.
     int header = 0;
     TextFile transferFile(ctx.fileOf(QStringLiteral("POIO")));
-    writeProductSection(ctx, transferFile, day, QStringLiteral("2"), true, header);
-    writeProductSection(ctx, transferFile, day, QStringLiteral("3"), true, header);
+    writeProductSection(ctx, transferFile, products, 1, true, header);
+    writeProductSection(ctx, transferFile, products, 2, true, header);
     transferFile.close();
     TextFile stockFile(ctx.fileOf(QStringLiteral("POKW")));
-    writeProductSection(ctx, stockFile, day, QStringLiteral("1"), false, header);
+    writeProductSection(ctx, stockFile, products, 3, false, header);
     stockFile.close();
 }

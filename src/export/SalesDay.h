@@ -5,6 +5,8 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
+#include <optional>
 
 struct TxnContext;
 
@@ -27,8 +29,10 @@ struct CheckLine {
 
 // The rows of one store day's sales file, read on the store connection with one statement
 // per shape whatever the number of checks: the checks, the sums of their lines, their first
-// order head, their grouped item lines. The rows of the other shapes are matched to the
-// checks by check number. A failing statement throws Failure.
+// order head, their grouped item lines, the credit-card pay type and the codes of the
+// discounts given. The server matches the lines and heads to the checks: each row comes
+// back with the number of the check it was joined to, as the check's own row gives it. A
+// failing statement throws Failure.
 class SalesDay {
   public:
     explicit SalesDay(const TxnContext& ctx);
@@ -40,10 +44,23 @@ class SalesDay {
     QString firstTable(const QString& checkNo) const { return m_tables.value(checkNo); }
     // In the order name, price, price type; the groups whose quantities add up to 0 left out.
     QList<CheckLine> lines(const QString& checkNo) const { return m_lines.value(checkNo); }
+    // The item names of every line of the day.
+    QStringList itemNames() const;
+    // The code of the pay type named 信用卡; empty when there is none.
+    const QString& cardCode() const { return m_cardCode; }
+    // The code of the discount named remark (a check's Remark); none when the code table
+    // has none.
+    std::optional<QString> discountCode(const QString& remark) const {
+        return m_discounts.value(remark);
+    }
 
   private:
+    void readDiscountCodes();
+
     Recordset m_checks;
     QHash<QString, CheckSums> m_sums;
     QHash<QString, QString> m_tables;
     QHash<QString, QList<CheckLine>> m_lines;
+    QString m_cardCode;
+    QHash<QString, std::optional<QString>> m_discounts;
 };

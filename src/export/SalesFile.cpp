@@ -4,26 +4,16 @@
 #include "common/Process.h"
 #include "common/TextFile.h"
 #include "db/Database.h"
-#include "db/Dialect.h"
 #include "db/FieldText.h"
 #include "export/SalesDay.h"
 #include "export/TxnContext.h"
 #include "export/TxnFormat.h"
 
-#include <QHash>
 #include <cmath>
 
 namespace {
 
 const QString kBlank = QStringLiteral(" ");
-
-// The code of the pay type named 信用卡; empty when there is none.
-QString creditCardCode() {
-    Recordset rs = storeConnection().execute(
-        QStringLiteral("select * from xxcode where upper(codetype) = 'PAYTYPE'") +
-        QStringLiteral(" and dscp = '信用卡' "));
-    return rs.atEnd() ? QString() : rs.text(QStringLiteral("Code"));
-}
 
 // "1" eat in, "2" take away, "3" delivery, from the table name of the check's first order
 // head; take away with a service charge counts as eat in.
@@ -37,35 +27,6 @@ QString orderKind(const QString& table, double service) {
         kind = QStringLiteral("1");
     return kind;
 }
-
-// The discount codes of the store's code table, read at the first check with a discount:
-// name -> code. Of several rows of one name the first by code counts.
-class DiscountCodes {
-  public:
-    // False when the table has no code for the name.
-    bool find(const QString& remark, QString& code) {
-        if (!m_read) {
-            Recordset rs = storeConnection().execute(
-                QStringLiteral("select dscp , remark from xxcode where codetype = 'Discount' "
-                               " order by code "));
-            for (; !rs.atEnd(); rs.moveNext()) {
-                const QString name = rs.text(QStringLiteral("dscp"));
-                if (!rs.value(QStringLiteral("dscp")).isNull() && !m_codes.contains(name))
-                    m_codes.insert(name, rs.text(QStringLiteral("remark")));
-            }
-            m_read = true;
-        }
-        const auto found = m_codes.constFind(boundText(remark));
-        if (found == m_codes.constEnd())
-            return false;
-        code = *found;
-        return true;
-    }
-
-  private:
-    bool m_read = false;
-    QHash<QString, QString> m_codes;
-};
 
 QStringList detailFields(int line, const QString& code, const QString& qty, const QString& price,
                          const QString& amount) {
@@ -85,7 +46,7 @@ QStringList detailFields(int line, const QString& code, const QString& qty, cons
 }
 
 void writeCheck(const TxnContext& ctx, const Recordset& check, const SalesDay& day,
-                const QString& cardCode, DiscountCodes& discounts, TextFile& file) {
+                TextFile& file) {
     const QString checkNo = check.text(QStringLiteral("CheckNo"));
     double checkAmt = readNumber(check.text(QStringLiteral("CheckAmt")));
     double cashAmt = readNumber(check.text(QStringLiteral("CashAmt")));
@@ -96,6 +57,7 @@ void writeCheck(const TxnContext& ctx, const Recordset& check, const SalesDay& d
     const QString payType = check.text(QStringLiteral("Paytype"));
     const QString remark = check.text(QStringLiteral("Remark"));
 
+    const QString& cardCode = day.cardCode();
     double cardAmt = 0;
     if (cardCode == QStringLiteral("1") || cardCode == QStringLiteral("2") ||
         cardCode == QStringLiteral("3") || cardCode == QStringLiteral("4"))
@@ -174,11 +136,10 @@ void writeCheck(const TxnContext& ctx, const Recordset& check, const SalesDay& d
     }
 
     if (discount != 0) {
-        QString code;
-        if (!discounts.find(remark, code)) {
+        const std::optional<QString> known = day.discountCode(remark);
+        if (!known)
             WriteLog(QStringLiteral("找不到折扣代碼:") + remark);
-            code = ctx.discountCode;
-        }
+        const QString code = known.value_or(ctx.discountCode);
         ++line;
         const QString amount = numberText(-discount);
         writeRecord(file, QStringLiteral("D"),
@@ -188,13 +149,10 @@ void writeCheck(const TxnContext& ctx, const Recordset& check, const SalesDay& d
 
 } // namespace
 
-void writeSalesFile(const TxnContext& ctx) {
+void writeSalesFile(const TxnContext& ctx, SalesDay& day) {
     TextFile file(ctx.fileOf(QStringLiteral("TX")));
-    const QString cardCode = creditCardCode();
-    SalesDay day(ctx);
-    DiscountCodes discounts;
     for (Recordset& checks = day.checks(); !checks.atEnd(); checks.moveNext()) {
-        writeCheck(ctx, checks, day, cardCode, discounts, file);
+        writeCheck(ctx, checks, day, file);
         letEventsRun();
     }
     file.close();

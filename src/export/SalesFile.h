@@ -1,7 +1,9 @@
 #pragma once
 
+class SalesDay;
 struct TxnContext;
 
 // The sales file ("TX"): one header per check of the business date, its item lines and its
-// discount line. Runs on the store connection; a failing query or write throws Failure.
-void writeSalesFile(const TxnContext& ctx);
+// discount line, from the day's rows; the item codes are looked up on the store connection.
+// A failing query or write throws Failure.
+void writeSalesFile(const TxnContext& ctx, SalesDay& day);

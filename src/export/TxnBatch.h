@@ -15,6 +15,10 @@
 // one call of the zip tool per archive: at finish(), at the end of its scope, or as soon as
 // it holds kDaysPerBatch days. Without an open batch GenTxnFile packs and records its day
 // at once.
+//
+// Every archive that a batch packs into lists the store days whose files it was given, before
+// they go in (PackedWork): should the archive later be found damaged, before a pack or before
+// the upload, those days are recorded '轉檔錯誤' and exported again by the next cycle.
 class TxnBatch {
   public:
     TxnBatch();
@@ -47,6 +51,11 @@ class TxnBatch {
     TxnBatch* m_outer;
 };
 
-// Records a failed export of the store day in ERPLog ('轉檔錯誤'), whatever happens to the
-// statement, and counts it as work the run could not finish.
-void recordFailedExport(const QString& storeID, const QDate& opDate);
+// Records a failed export of the store day in ERPLog ('轉檔錯誤') and counts it as work the
+// run could not finish; false when the statement failed.
+bool recordFailedExport(const QString& storeID, const QDateTime& opDate);
+
+// The store days of a damaged archive's work list (the lines the batch lists for every
+// archive it packs into) go back to be exported again: a day recorded 'OK' whose only copy
+// was in that archive would otherwise be lost. False when a day could not be reset.
+bool redoPackedDays(const QStringList& lines);

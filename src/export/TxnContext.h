@@ -10,7 +10,8 @@
 // What the file writers of one store and business date share.
 struct TxnContext {
     QString storeID;
-    QDate opDate;
+    QDate opDate;          // the business day, as the files name and write it
+    QDateTime opDateHeld;  // the same as the export log holds it, time of day and all
     QString storeNo;
     QString folder;       // output folder, ending in the separator
     QString doDetail;     // "Y" keeps sales lines with a negative price
@@ -25,6 +26,7 @@ struct TxnContext {
     }
     // The business date as the records write it, "YYYYMMDD".
     QString dateText() const { return opDate.toString(QStringLiteral("yyyyMMdd")); }
-    // The business date as an SQL date literal of the dialect.
-    QString sqlDate() const { return QuotDate(QDateTime(opDate, QTime(0, 0))); }
+    // The business date as an SQL date literal of the dialect, in the form the export log
+    // holds it: a server that keeps a time of day in its dates finds the day's rows by it.
+    QString sqlDate() const { return QuotDate(opDateHeld); }
 };

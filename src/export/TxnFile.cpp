@@ -12,6 +12,7 @@
 #include "db/Database.h"
 #include "db/Dialect.h"
 #include "export/ProductionFiles.h"
+#include "export/SalesDay.h"
 #include "export/SalesFile.h"
 #include "export/TxnBatch.h"
 #include "export/TxnContext.h"
@@ -29,7 +30,8 @@ void saveItemErrWhenFilled() {
 bool GenTxnFile(const QString& storeID, const QString& opDate, QString& compNo) {
     TxnContext ctx;
     ctx.storeID = storeID;
-    ctx.opDate = parseDateText(opDate);
+    ctx.opDateHeld = parseDateTimeText(opDate);
+    ctx.opDate = ctx.opDateHeld.date();
     const bool written = trapFailure(QStringLiteral("GenTxnFile"), Record::Log, [&] {
         try {
             const QString ini = globals().IniFile;
@@ -52,28 +54,37 @@ bool GenTxnFile(const QString& storeID, const QString& opDate, QString& compNo) 
             if (TxnBatch::open() && TxnBatch::open()->holdsFilesOf(ctx))
                 TxnBatch::open()->finish();
 
-            // Events run between the files too: the first read of each table on a new
-            // connection also waits for the driver's look at the table's columns.
+            // Every row of the day is read first, so that the item names of the day are asked
+            // of the server together. Events run between the reads: the first read of each
+            // table on a new connection also waits for the driver's look at its columns.
+            const Recordset orders = readStoreOrders(ctx);
+            const Recordset counts = readProductionCounts(ctx);
+            letEventsRun();
+            SalesDay sales(ctx);
+            const Recordset report = readProductionReport(ctx);
+            const Recordset products = readProducts(ctx);
+            letEventsRun();
+            const QString name = QStringLiteral("itemname");
+            ctx.itemCodes.ask(headOffice(), orders.texts(name) + counts.texts(name) +
+                                                report.texts(name) + products.texts(name));
+            ctx.itemCodes.ask(storeConnection(), sales.itemNames());
+            letEventsRun();
+
             removeFile(ctx.fileOf(QStringLiteral("PORQ")));
-            writeStoreOrderFile(ctx);
-            letEventsRun();
+            writeStoreOrderFile(ctx, orders);
             removeFile(ctx.fileOf(QStringLiteral("POKF")));
-            writeProductionCountFile(ctx);
-            letEventsRun();
+            writeProductionCountFile(ctx, counts);
             removeFile(ctx.fileOf(QStringLiteral("TX")));
-            writeSalesFile(ctx);
+            writeSalesFile(ctx, sales);
             letEventsRun();
             removeFile(ctx.fileOf(QStringLiteral("POIS")));
             removeFile(ctx.fileOf(QStringLiteral("POXC")));
             removeFile(ctx.fileOf(QStringLiteral("PORT")));
-            const Recordset report = readProductionReport(ctx);
             writeIssueAndReturnFiles(ctx, report);
-            letEventsRun();
             writeExchangeFile(ctx, report);
-            letEventsRun();
             removeFile(ctx.fileOf(QStringLiteral("POIO")));
             removeFile(ctx.fileOf(QStringLiteral("POKW")));
-            writeProductFiles(ctx);
+            writeProductFiles(ctx, products);
         } catch (...) {
             // The statement that failed (or the last one built) goes to the text log first.
             WriteLog(Connection::lastStatement());
@@ -84,7 +95,7 @@ bool GenTxnFile(const QString& storeID, const QString& opDate, QString& compNo) 
     bool done = written;
     if (!written) {
         if (ctx.opDate.isValid())
-            recordFailedExport(storeID, ctx.opDate);
+            recordFailedExport(storeID, ctx.opDateHeld);
         else
             noteRunFailure();
     } else if (TxnBatch::open()) {

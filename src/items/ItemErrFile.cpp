@@ -7,6 +7,7 @@
 #include "common/OperatorLog.h"
 #include "common/Paths.h"
 #include "common/Process.h"
+#include "common/RunOutcome.h"
 #include "common/TextFile.h"
 #include "common/TrimSpaces.h"
 
@@ -95,7 +96,7 @@ void LoadItemErr() {
 }
 
 void SaveItemErr() {
-    trapFailure(QStringLiteral("SaveItemErr"), Record::Report, [&] {
+    const bool saved = trapFailure(QStringLiteral("SaveItemErr"), Record::Report, [&] {
         if (ItemErrList::instance().rows().isEmpty())
             return;
         const QString path = itemErrFile();
@@ -109,4 +110,9 @@ void SaveItemErr() {
             file.writeLine(row.name + u',' + row.code);
         file.close();
     });
+    // The items without a code are then in no file: the job that found them is not done.
+    if (!saved) {
+        noteRunFailure();
+        WriteFGLog(QStringLiteral("系統"), QStringLiteral("ItemErr.csv存檔失敗,請看錯誤記錄檔"));
+    }
 }

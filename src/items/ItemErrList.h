@@ -32,4 +32,6 @@ private:
 // Full path of ItemErr.csv in the program folder.
 QString itemErrFile();
 void LoadItemErr();
+// Writes the list to ItemErr.csv in one step. A failure is reported, and counted as work the
+// running job could not finish: the items without a code are in no file.
 void SaveItemErr();

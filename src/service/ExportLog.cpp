@@ -42,31 +42,7 @@ bool CreateTable_ERPLog() {
     Connection& conn = headOffice();
     if (tryExecute(conn, QStringLiteral("Select * from ERPLog") + QStringLiteral(" Where 1 <> 1 ")))
         return false;
-    QString sql;
-    if (dialect().DBType == QStringLiteral("PG_SQL")) {
-        sql =
-            QStringLiteral(" CREATE TABLE ERPLog (") + QStringLiteral(" RNo serial PRIMARY KEY ,") +
-            QStringLiteral(" StoreID varchar (12)  NULL  ,") +
-            QStringLiteral(" OPDate date NULL  ,") + QStringLiteral(" LastDate timestamp NULL ,") +
-            QStringLiteral(" ExportCount integer NULL ,") +
-            QStringLiteral(" RecCount integer NULL  ,") +
-            QStringLiteral(" CheckAmt numeric(15,4) NULL ,") +
-            QStringLiteral(" LastTxnTime timestamp NULL  ,") +
-            QStringLiteral(" Remark varchar (40)  NULL  ,") +
-            QStringLiteral(" filedate timestamp NULL )");
-    } else {
-        sql = QStringLiteral(" CREATE TABLE ERPLog (") +
-              QStringLiteral(" RNo int IDENTITY (1, 1) NOT NULL ,") +
-              QStringLiteral(" StoreID nvarchar (12)  NULL  ,") +
-              QStringLiteral(" OPDate datetime null  , ") +
-              QStringLiteral(" LastDate datetime NULL   ,") +
-              QStringLiteral(" ExportCount int null  ,") + QStringLiteral(" RecCount int null  ,") +
-              QStringLiteral(" CheckAmt money null  ,") +
-              QStringLiteral(" LastTxnTime datetime NULL  ,") +
-              QStringLiteral(" Remark nvarchar (40)  NULL  ,") +
-              QStringLiteral(" FileDate datetime NULL ,") +
-              QStringLiteral(" CONSTRAINT [PKeyUCardLog] PRIMARY KEY ([RNo]) ) ");
-    }
+    const QString sql = erpLogTableSql();
     if (!tryExecute(conn, sql))
         return false;
     tryExecute(conn, QStringLiteral(" CREATE INDEX idx_ERPLog1 ON ERPLog (OPDate) "));

@@ -23,9 +23,12 @@ struct StoreDay {
     QString storeID;
 };
 
-// The head-office test store is never exported, whichever store was asked for.
+// The rows of the day, also where the server keeps a time of day with the date. The
+// head-office test store is never exported, whichever store was asked for.
 QString dateAndStore(const QDate& date, const QString& storeID) {
-    QString where = QStringLiteral(" where opdate = ") + QuotDate(QDateTime(date, QTime(0, 0)));
+    QString where = QStringLiteral(" where opdate >= ") + QuotDate(QDateTime(date, QTime(0, 0))) +
+                    QStringLiteral(" and opdate < ") +
+                    QuotDate(QDateTime(date.addDays(1), QTime(0, 0)));
     if (!storeID.isEmpty())
         where += QStringLiteral(" and storeid = ") + SqlQuote(storeID);
     return where + QStringLiteral(" and storeid <> '總部測試' ");

@@ -31,24 +31,6 @@ namespace {
 
 const QString kMinute = QStringLiteral("HH:mm");
 
-QString erpItemTable() {
-    // The statement is PostgreSQL's; SQL Server gets the same table in its own types.
-    const bool msSql = dialect().DBType == QStringLiteral("MS_SQL");
-    const QString key = msSql ? QStringLiteral(" RNo int IDENTITY(1,1) PRIMARY KEY  ,")
-                              : QStringLiteral(" RNo serial PRIMARY KEY  ,");
-    const QString time = msSql ? QStringLiteral("datetime") : QStringLiteral("timestamp");
-    return QStringLiteral("CREATE TABLE ERP_Item (") + key +
-           QStringLiteral(" ItemCode varchar (20)  NULL ,") +
-           QStringLiteral(" ItemName varchar (40)  NULL ,") +
-           QStringLiteral(" price1  numeric(15,4) NULL,") +
-           QStringLiteral(" price2  numeric(15,4) NULL ,") +
-           QStringLiteral(" price3  numeric(15,4) NULL,") +
-           QStringLiteral(" Remark varchar (40)  NULL ,") +
-           QStringLiteral(" StoreID varchar (12)  NULL ,") + QStringLiteral(" FileDate ") + time +
-           QStringLiteral(" NULL ,") + QStringLiteral(" UpdDate ") + time +
-           QStringLiteral(" NULL  ) ");
-}
-
 // Raises a flag for a scope and puts back what it was, also when a failure leaves it.
 class FlagGuard {
   public:
@@ -153,7 +135,7 @@ void Service::TimerStart_Timer() {
 }
 
 bool Service::AddTable_ERP_Item() {
-    const QString sql = erpItemTable();
+    const QString sql = erpItemTableSql();
     try {
         headOffice().execute(sql);
     } catch (const Failure&) {

@@ -5,11 +5,14 @@
 #include "common/Ini.h"
 #include "common/Logs.h"
 #include "common/OperatorLog.h"
+#include "common/Packing.h"
 #include "common/Paths.h"
 #include "common/Process.h"
 #include "common/RunOutcome.h"
+#include "common/ZipCheck.h"
 #include "db/Database.h"
 #include "db/Dialect.h"
+#include "export/TxnBatch.h"
 
 #include <QDir>
 #include <QFile>
@@ -77,18 +80,28 @@ void SendFile(const QString& sourceFolder, const QString& pattern, const QString
         }
         for (const QString& name : names) {
             const QString localPath = source + name;
-            QString message;
-            if (FTP_SendData(localPath, name, host, user, password, remoteDir, message, false,
-                             options)) {
-                moveToDone(localPath, AddPathSep(doneFolder, nativeSep()) + name);
-                const QString done = QStringLiteral("傳送檔案成功，檔名:") + name;
-                WriteFGLog(kLogType, done);
-                WriteAPLog(executableName(), kAction, done, localPath);
-            } else {
+            const auto notSent = [&] {
                 const QString failed = QStringLiteral("傳送檔案失敗，檔名:") + name;
                 WriteLog(failed);
                 WriteFGLog(kLogType, failed);
                 WriteAPLog(executableName(), kAction, failed, localPath);
+            };
+            // The ERP side's unzipper reads the archive as the check does: a damaged one is
+            // never sent, and the store days it held are exported again.
+            const QString problem = zipProblem(localPath, nullptr);
+            QString message;
+            if (!problem.isEmpty()) {
+                setArchiveAside(localPath, problem, redoPackedDays);
+                notSent();
+            } else if (FTP_SendData(localPath, name, host, user, password, remoteDir, message,
+                                    false, options)) {
+                moveToDone(localPath, AddPathSep(doneFolder, nativeSep()) + name);
+                QFile::remove(workListOf(localPath));
+                const QString done = QStringLiteral("傳送檔案成功，檔名:") + name;
+                WriteFGLog(kLogType, done);
+                WriteAPLog(executableName(), kAction, done, localPath);
+            } else {
+                notSent();
                 noteRunFailure();
             }
             letEventsRun();

@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QSet>
 #include <QTemporaryDir>
+#include <csignal>
 #include <gtest/gtest.h>
 
 namespace {
@@ -29,8 +30,9 @@ const struct {
 // What the zip tool of the program folder does: the real tool behind a script that counts
 // the calls that add files; it can kill the program (SIGKILL) just before or just after call n,
 // refuse to pack (while it still answers), or fail whatever it is asked. When it adds files
-// ("a -tzip -bso0 -bsp0 ARCHIVE ...") it can also say it did while it leaves an empty or a
-// half-cut archive, or never return.
+// ("a -tzip -bso0 -bsp0 ARCHIVE FILE...") it can also say it did while it leaves an empty or
+// a half-cut archive, or spoils what the real tool made (Lies), or hangs with a helper of its
+// own running.
 enum class Tool {
     Real,
     KillBefore,
@@ -39,8 +41,54 @@ enum class Tool {
     Broken,
     EmptyArchive,
     HalfArchive,
+    Lies,
     Hangs
 };
+
+// How a lying tool spoils the archive the real tool made, then exits 0 (Tool::Lies): shell
+// lines run with the tool's arguments ("$5" the archive, "$6" the first file added).
+const struct {
+    const char* name;
+    const char* spoil;
+} kLies[] = {
+    {"local header's CRC changed", "spoil lcrc \"$5\""},
+    {"local header's name changed", "spoil lname \"$5\""},
+    {"end record's entries on this disk set to 0", "spoil count \"$5\""},
+    {"an extra entry", "echo extra > \"$5.extra.txt\"; \"$REAL\" a -tzip -bso0 -bsp0 \"$5\" "
+                       "\"$5.extra.txt\" >/dev/null; rm -f \"$5.extra.txt\""},
+    {"a second copy of an entry with other content", "spoil duplicate \"$5\""},
+    {"an entry missing", "\"$REAL\" d -tzip -bso0 -bsp0 \"$5\" \"$(basename \"$6\")\" >/dev/null"},
+    {"cut short", "spoil cut \"$5\""},
+    {"one byte of data flipped", "spoil flip \"$5\""},
+};
+
+// The spoiling of kLies that needs more than the tool: "spoil MODE ARCHIVE".
+const char* const kSpoil = R"(spoil() {
+/usr/bin/python3 - "$2" "$1" <<'PY'
+import struct, sys, zipfile, warnings
+path, mode = sys.argv[1], sys.argv[2]
+b = bytearray(open(path, 'rb').read())
+end = b.rfind(b'PK\x05\x06')
+directory = struct.unpack('<I', b[end + 16:end + 20])[0]
+if mode == 'lcrc':
+    b[14] ^= 0xFF
+elif mode == 'lname':
+    b[30] ^= 0x01
+elif mode == 'count':
+    struct.pack_into('<H', b, end + 8, 0)
+elif mode == 'cut':
+    b = b[:len(b) * 2 // 3]
+elif mode == 'flip':
+    b[directory - 3] ^= 0xFF
+if mode == 'duplicate':
+    warnings.simplefilter('ignore')
+    with zipfile.ZipFile(path, 'a') as z:
+        z.writestr(z.namelist()[0], b'other content')
+else:
+    open(path, 'wb').write(b)
+PY
+}
+)";
 
 // Every file of every archive under data: "TYPE/name" -> the contents, one per archive that
 // holds the name.
@@ -51,16 +99,10 @@ class CrashTest : public ::testing::Test {
     static void SetUpTestSuite() {
         if (!pgAvailable() || systemZipTool().isEmpty())
             return;
-        QProcess load;
-        load.start(QStringLiteral("bash"),
-                   {QStringLiteral(KESTRUN_LOAD_CHAIN_SH), qEnvironmentVariable("KESTRUN_PG_STATE"),
-                    QString::number(kStores), QStringLiteral("2"), QStringLiteral("4"),
-                    QStringLiteral("--seed"), QStringLiteral("3"), QStringLiteral("--prefix"),
-                    QStringLiteral("KCRASH")});
-        s_loaded = load.waitForFinished(300000) && load.exitStatus() == QProcess::NormalExit &&
-                   load.exitCode() == 0;
-        if (!s_loaded)
-            s_loadError = QString::fromLocal8Bit(load.readAllStandardError());
+        s_loadError = loadChain({QString::number(kStores), QStringLiteral("2"), QStringLiteral("4"),
+                                 QStringLiteral("--seed"), QStringLiteral("3"),
+                                 QStringLiteral("--prefix"), QStringLiteral("KCRASH")});
+        s_loaded = s_loadError.isEmpty();
     }
 
     void SetUp() override {
@@ -88,7 +130,9 @@ class CrashTest : public ::testing::Test {
 
     QString callCounter() const { return folder.file(QStringLiteral("7za-calls")); }
 
-    void useTool(Tool tool, int n = 0) {
+    QString helperPids() const { return folder.file(QStringLiteral("7za-helpers")); }
+
+    void useTool(Tool tool, int n = 0, const char* lie = "") {
         // Only the calls that add files count; the tool's check, test and listing are 0.
         QString body =
             QStringLiteral(
@@ -124,8 +168,16 @@ class CrashTest : public ::testing::Test {
                                    "truncate -s $(( $(stat -c %s \"$5\") / 2 )) \"$5\"; exit 0; }\n"
                                    "exec \"$REAL\" \"$@\"\n");
             break;
+        case Tool::Lies:
+            body += QString::fromUtf8(kSpoil) +
+                    QStringLiteral("[ \"$1\" = a ] && { \"$REAL\" \"$@\" || exit; %1; exit 0; }\n"
+                                   "exec \"$REAL\" \"$@\"\n")
+                        .arg(QString::fromUtf8(lie));
+            break;
         case Tool::Hangs:
-            body += QStringLiteral("[ \"$1\" = a ] && exec sleep 600\nexec \"$REAL\" \"$@\"\n");
+            body += QStringLiteral("[ \"$1\" = a ] && { sleep 600 & echo $! >> '%1'; wait; }\n"
+                                   "exec \"$REAL\" \"$@\"\n")
+                        .arg(helperPids());
             break;
         }
         writeZipToolScript(folder.path(), body);
@@ -187,6 +239,20 @@ class CrashTest : public ::testing::Test {
 
     QStringList textFilesLeft() const {
         return QDir(data).entryList({QStringLiteral("*.txt")}, QDir::Files);
+    }
+
+    // Files under data whose names match the patterns, as "TYPE/name".
+    QStringList filesUnderData(const QStringList& patterns) const {
+        QStringList found;
+        QDirIterator it(data, patterns, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            found.append(QFileInfo(path).dir().dirName() + u'/' + QFileInfo(path).fileName());
+        }
+        return found;
+    }
+    QStringList partFiles() const {
+        return filesUnderData({QStringLiteral("*.part"), QStringLiteral("*.part.tmp")});
     }
 
     // Whatever is recorded is packed: every store day 'OK' has every file of a clean
@@ -275,34 +341,45 @@ TEST_F(CrashTest, AProgramKilledAroundAnyZipCallLeavesNothingRecordedUnpacked) {
             const ProgramRun killed = cycle();
             ASSERT_EQ(killed.exitCode, -1) << "the program was not killed";
             expectRecordedWorkPacked(archived());
+            // Killed before it checked the tool's work: the work copy is left behind.
+            if (kill == Tool::KillAfter)
+                EXPECT_FALSE(partFiles().isEmpty());
 
             useTool(Tool::Real);
             expectEverythingDone(cycle());
+            EXPECT_EQ(partFiles(), QStringList());
         }
     }
 }
 
 TEST_F(CrashTest, AZipToolThatFailsExportsNothingUntilItWorksAgain) {
-    const struct {
-        const char* name;
+    struct Case {
+        QString name;
         Tool tool;
         bool toolThere;
         const char* said; // in the operator log, once; empty when the tool answers the check
-    } cases[] = {
-        {"missing", Tool::Real, false, "沒找到壓縮工具程式:"},
-        {"broken", Tool::Broken, true, "壓縮工具程式無法執行:"},
-        {"refuses to pack", Tool::RefusesToPack, true, ""},
-        {"leaves an empty archive", Tool::EmptyArchive, true, ""},
-        {"cuts the archive in half", Tool::HalfArchive, true, ""},
-        {"never returns", Tool::Hangs, true, ""},
+        bool spoiled;     // leaves a spoiled archive, kept aside as ".bad"
+        const char* lie = "";
     };
+    QList<Case> cases = {
+        {QStringLiteral("missing"), Tool::Real, false, "沒找到壓縮工具程式:", false},
+        {QStringLiteral("broken"), Tool::Broken, true, "壓縮工具程式無法執行:", false},
+        {QStringLiteral("refuses to pack"), Tool::RefusesToPack, true, "", false},
+        {QStringLiteral("leaves an empty archive"), Tool::EmptyArchive, true, "", true},
+        {QStringLiteral("cuts the archive in half"), Tool::HalfArchive, true, "", true},
+        {QStringLiteral("never returns"), Tool::Hangs, true, "", false},
+    };
+    for (const auto& lie : kLies)
+        cases.append({QStringLiteral("exits 0 after: ") + QString::fromUtf8(lie.name), Tool::Lies,
+                      true, "", true, lie.spoil});
     // A hanging call is killed after this long and counts as a failed pack.
     WriteIni(globals().IniFile, QStringLiteral("Param"), QStringLiteral("ZipTimeout"),
              QStringLiteral("2"));
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.name.toStdString());
         resetChain();
-        useTool(c.tool);
+        QFile::remove(helperPids());
+        useTool(c.tool, 0, c.lie);
         // Neither in the program folder nor beside the executable.
         QString program = qEnvironmentVariable("KESTRUN_EXE");
         if (!c.toolThere) {
@@ -314,6 +391,16 @@ TEST_F(CrashTest, AZipToolThatFailsExportsNothingUntilItWorksAgain) {
 
         const ProgramRun failed = cycle(program);
         EXPECT_EQ(failed.exitCode, 3) << failed.err.toStdString();
+        EXPECT_EQ(!filesUnderData({QStringLiteral("*.bad")}).isEmpty(), c.spoiled);
+        EXPECT_EQ(partFiles(), QStringList());
+        // A tool killed at its time-out leaves none of its helpers running.
+        for (const QByteArray& pid : readBytes(helperPids()).split('\n')) {
+            const QByteArray stat = readBytes(QStringLiteral("/proc/%1/stat").arg(pid));
+            const bool running = !pid.isEmpty() && !stat.isEmpty() && !stat.contains(") Z ");
+            EXPECT_FALSE(running) << pid.data();
+            if (running)
+                ::kill(pid.toInt(), SIGKILL);
+        }
         EXPECT_TRUE(psqlRows(kCntr, QStringLiteral("select storeid from erplog "
                                                    "where remark = 'OK'"))
                         .isEmpty());

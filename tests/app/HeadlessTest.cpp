@@ -92,17 +92,46 @@ TEST_F(HeadlessCycle, UploadSendsTheWaitingArchivesAndMovesThem) {
     const QString name = QStringLiteral("H") + QString::number(QCoreApplication::applicationPid()) +
                          QStringLiteral(".zip");
     ASSERT_TRUE(QDir().mkpath(data + QStringLiteral("/SA")));
-    writeBytes(data + QStringLiteral("/SA/") + name, QByteArray("PK archive bytes"));
+    const QByteArray bytes = archiveBytes(QStringLiteral("TX.txt"), "H||S01\r\n");
+    writeBytes(data + QStringLiteral("/SA/") + name, bytes);
 
     const ProgramRun run = runProgram(folder.path(), {QStringLiteral("--upload")});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_TRUE(run.out.contains(QStringLiteral("\t傳送資料\t傳送檔案成功，檔名:") + name));
     EXPECT_FALSE(run.out.contains(QStringLiteral("本次作業完成")));
     EXPECT_FALSE(QFile::exists(data + QStringLiteral("/SA/") + name));
-    EXPECT_EQ(readBytes(data + QStringLiteral("/LOG/") + name), QByteArray("PK archive bytes"));
-    EXPECT_EQ(readBytes(ftpUploadFolder() + QStringLiteral("/") + name),
-              QByteArray("PK archive bytes"));
+    EXPECT_EQ(readBytes(data + QStringLiteral("/LOG/") + name), bytes);
+    EXPECT_EQ(readBytes(ftpUploadFolder() + QStringLiteral("/") + name), bytes);
     QFile::remove(ftpUploadFolder() + QStringLiteral("/") + name);
+}
+
+// A damaged archive waiting in SA (here cut short) is never sent: it is moved aside, the
+// sound one beside it goes, and the run says it is incomplete.
+TEST_F(HeadlessCycle, ADamagedArchiveIsNeverSentAndTheUploadExitsThree) {
+    if (!ftpAvailable())
+        GTEST_SKIP() << "the test FTP server is not running";
+    pointIniAtFtp();
+    const QString pid = QString::number(QCoreApplication::applicationPid());
+    const QString damaged = QStringLiteral("D") + pid + QStringLiteral(".zip");
+    const QString sound = QStringLiteral("S") + pid + QStringLiteral(".zip");
+    const QString sa = data + QStringLiteral("/SA/");
+    ASSERT_TRUE(QDir().mkpath(sa));
+    const QByteArray bytes =
+        archiveBytes(QStringLiteral("TX.txt"), QByteArray("H||S01\r\n").repeated(300));
+    writeBytes(sa + damaged, bytes.left(bytes.size() - 1));
+    writeBytes(sa + sound, bytes);
+
+    const ProgramRun run = runProgram(folder.path(), {QStringLiteral("--upload")});
+    QFile::remove(ftpUploadFolder() + u'/' + sound);
+    EXPECT_EQ(run.exitCode, 3) << run.err.toStdString();
+    EXPECT_FALSE(QFile::exists(ftpUploadFolder() + u'/' + damaged));
+    EXPECT_EQ(readBytes(sa + damaged + QStringLiteral(".bad")), bytes.left(bytes.size() - 1));
+    EXPECT_FALSE(QFile::exists(sa + damaged));
+    EXPECT_EQ(readBytes(data + QStringLiteral("/LOG/") + sound), bytes);
+    EXPECT_TRUE(run.out.contains(QStringLiteral(",已移開為") + damaged + QStringLiteral(".bad\n")))
+        << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("\t傳送資料\t傳送檔案失敗，檔名:") + damaged));
+    EXPECT_TRUE(run.out.contains(QStringLiteral("\t傳送資料\t傳送檔案成功，檔名:") + sound));
 }
 
 // An installed program (/usr/bin/kestrun) keeps its program folder elsewhere (KESTRUN_HOME)
@@ -130,6 +159,7 @@ TEST_F(HeadlessCycle, TlsUploadDeliversOnlyToATrustedServerAndKeepsTheArchiveOth
     const QString name = QStringLiteral("T") + QString::number(QCoreApplication::applicationPid()) +
                          QStringLiteral(".zip");
     const QString waiting = data + QStringLiteral("/SA/") + name;
+    const QByteArray archived = archiveBytes(QStringLiteral("TX.txt"), "H||S01\r\n");
     const struct {
         const char* what;
         QString server;
@@ -156,7 +186,7 @@ TEST_F(HeadlessCycle, TlsUploadDeliversOnlyToATrustedServerAndKeepsTheArchiveOth
         WriteIni(globals().IniFile, section, QStringLiteral("FTPTLS"), r.tls);
         WriteIni(globals().IniFile, section, QStringLiteral("FTPCAFile"), r.caFile);
         ASSERT_TRUE(QDir().mkpath(data + QStringLiteral("/SA")));
-        writeBytes(waiting, QByteArray("PK archive bytes"));
+        writeBytes(waiting, archived);
 
         const ProgramRun run = runProgram(folder.path(), {QStringLiteral("--upload")});
 
@@ -165,12 +195,12 @@ TEST_F(HeadlessCycle, TlsUploadDeliversOnlyToATrustedServerAndKeepsTheArchiveOth
         if (r.status == 0) {
             EXPECT_TRUE(run.out.contains(
                 QStringLiteral("	傳送資料	傳送檔案成功，檔名:") + name));
-            EXPECT_EQ(readBytes(arrived), QByteArray("PK archive bytes"));
+            EXPECT_EQ(readBytes(arrived), archived);
             EXPECT_FALSE(QFile::exists(waiting));
         } else {
             EXPECT_TRUE(textLog().contains(r.message)) << textLog().toStdString();
             EXPECT_FALSE(QFile::exists(arrived));
-            EXPECT_EQ(readBytes(waiting), QByteArray("PK archive bytes"));
+            EXPECT_EQ(readBytes(waiting), archived);
         }
         EXPECT_FALSE(textLog().contains(ftpPassword(r.server)));
     }
@@ -203,7 +233,8 @@ TEST_F(HeadlessCycle, TheExitStatusTellsHowTheRunEnded) {
              WriteIni(globals().IniFile, QStringLiteral("Param"), QStringLiteral("FTPRoot"),
                       QStringLiteral("127.0.0.1:1"));
              QDir().mkpath(sa);
-             writeBytes(sa + QStringLiteral("/240501050003.zip"), "PK archive bytes");
+             writeBytes(sa + QStringLiteral("/240501050003.zip"),
+                        archiveBytes(QStringLiteral("TX.txt"), "H||S01\r\n"));
          },
          3,
          "傳送檔案失敗，檔名:240501050003.zip"},

@@ -9,7 +9,8 @@
 #include <QStringList>
 
 // The program built by the project (KESTRUN_EXE), run without a window on the program
-// folder home: its exit status (-1 when it did not end by itself) and its output.
+// folder home, with environment ("NAME=value") added: its exit status (-1 when it did not
+// end by itself) and its output.
 struct ProgramRun {
     int exitCode = -1;
     QString out;
@@ -17,9 +18,12 @@ struct ProgramRun {
 };
 
 inline ProgramRun runProgram(const QString& home, const QStringList& args,
-                             const QString& program = qEnvironmentVariable("KESTRUN_EXE")) {
+                             const QString& program = qEnvironmentVariable("KESTRUN_EXE"),
+                             const QStringList& environment = {}) {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString& variable : environment)
+        env.insert(variable.section(u'=', 0, 0), variable.section(u'=', 1));
     env.insert(QStringLiteral("KESTRUN_HOME"), home);
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/settings"));
     env.remove(QStringLiteral("DISPLAY"));

@@ -5,6 +5,10 @@
 #include "common/Ini.h"
 
 #include <QDir>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QStorageInfo>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -70,7 +74,9 @@ TEST_F(RunTruth, EveryDayThatCouldNotBePackedIsNamedAndTheRunSaysItIsIncomplete)
                   1)
             << r.out.toStdString();
     }
-    EXPECT_EQ(r.out.count(QStringLiteral("壓縮失敗")), 2);
+    EXPECT_EQ(r.out.count(QStringLiteral("壓縮失敗,下次重轉")), 2);
+    // The failed pack itself, with the tool's exit code.
+    EXPECT_EQ(r.out.count(QStringLiteral("壓縮失敗:壓縮工具結束碼2")), 1) << r.out.toStdString();
     // The orders were packed: their count stands.
     EXPECT_EQ(r.out.count(QStringLiteral("共轉出訂單筆數:1")), 1);
     const QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
@@ -152,6 +158,51 @@ TEST_F(RunTruth, TheReExportChecksTheZipToolFirst) {
         // Nothing was reset that could not be packed again.
         EXPECT_EQ(cntrRows(QStringLiteral("select * from erplog order by rno")), before);
     }
+}
+
+// The list of items without a code is a file the export must write like any other: on a
+// full disk the re-export that found the items ends as not done, and says why.
+TEST_F(RunTruth, AFullDiskDuringTheSaveOfTheMissingItemListIsAFailedJob) {
+    // 3,000 items without a code: a list of some 70 KB.
+    QStringList items;
+    for (int i = 0; i < 3000; ++i)
+        items.append(QStringLiteral("('C001', '無代碼品項第%1號', 1, 'N', 1, 1)")
+                         .arg(i, 4, 10, QChar(u'0')));
+    psql(QStringLiteral("db01"), QStringLiteral("insert into orderi (refcheckno, itemname, price, "
+                                                "pricetype, qty, amt) values ") +
+                                     items.join(u','));
+    ASSERT_EQ(run({QStringLiteral("--cycle")}).exitCode, 0);
+    // A program folder on a small file system of its own, with room for the lock, the logs
+    // and the settings but not for the list; the data folder stays on the disk.
+    QTemporaryDir mountPoint;
+    ASSERT_TRUE(mountPoint.isValid());
+    const QString home = mountPoint.path();
+    QProcess mount;
+    mount.start(QStringLiteral("mount"),
+                {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                 QStringLiteral("size=256k"), QStringLiteral("kestrun-itemerr"), home});
+    if (!mount.waitForFinished(10000) || mount.exitCode() != 0)
+        GTEST_SKIP() << "cannot mount a small tmpfs here: "
+                     << QString::fromLocal8Bit(mount.readAllStandardError()).toStdString();
+    const auto unmount = qScopeGuard([&] { QProcess::execute(QStringLiteral("umount"), {home}); });
+    ASSERT_TRUE(QFile::copy(globals().IniFile, home + QStringLiteral("/kestrun.INI")));
+    ASSERT_TRUE(linkZipTool(home));
+    ASSERT_TRUE(QDir().mkpath(home + QStringLiteral("/LOG")));
+    const qint64 room = 40 * 1024;
+    writeBytes(home + QStringLiteral("/filler"),
+               QByteArray(QStorageInfo(home).bytesAvailable() - room, 'x'));
+    ASSERT_LE(QStorageInfo(home).bytesAvailable(), room);
+
+    const ProgramRun r =
+        runProgram(home, {QStringLiteral("--reexport"), QStringLiteral("--date"),
+                          QStringLiteral("2024-05-01"), QStringLiteral("--all-stores")});
+    EXPECT_EQ(r.exitCode, 3) << r.out.toStdString() << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("\t系統\tItemErr.csv存檔失敗,請看錯誤記錄檔\n")))
+        << r.out.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("(SaveItemErr)"))) << r.err.toStdString();
+    // Nothing else failed: the day itself is exported, and no half list stands in its place.
+    EXPECT_TRUE(r.out.contains(QStringLiteral("已轉出S01-2024/05/01 的資料")));
+    EXPECT_FALSE(QFile::exists(home + QStringLiteral("/ItemErr.csv")));
 }
 
 } // namespace

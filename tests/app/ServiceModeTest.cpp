@@ -1,3 +1,4 @@
+#include "ArchiveReader.h"
 #include "FtpTestServer.h"
 #include "PgProgramFolder.h"
 #include "ProgramRun.h"
@@ -75,7 +76,8 @@ TEST_F(ServiceMode, RunsTheCycleAndTheUploadByTheClockAndEndsOnSigterm) {
                          QString::number(QCoreApplication::applicationPid()) +
                          QStringLiteral(".zip");
     ASSERT_TRUE(QDir().mkpath(data + QStringLiteral("/SA")));
-    writeBytes(data + QStringLiteral("/SA/") + name, QByteArray("PK archive bytes"));
+    const QByteArray bytes = archiveBytes(QStringLiteral("TX.txt"), "H||S01\r\n");
+    writeBytes(data + QStringLiteral("/SA/") + name, bytes);
     QProcess p;
     start(p);
 
@@ -94,8 +96,7 @@ TEST_F(ServiceMode, RunsTheCycleAndTheUploadByTheClockAndEndsOnSigterm) {
     waitFor(p, QStringLiteral("傳送檔案成功，檔名:") + name, 140);
     EXPECT_TRUE(out.contains(QStringLiteral("\t傳送資料\t傳送檔案成功，檔名:") + name))
         << out.toStdString();
-    EXPECT_EQ(readBytes(ftpUploadFolder() + QStringLiteral("/") + name),
-              QByteArray("PK archive bytes"));
+    EXPECT_EQ(readBytes(ftpUploadFolder() + QStringLiteral("/") + name), bytes);
     QFile::remove(ftpUploadFolder() + QStringLiteral("/") + name);
 
     stop(p);

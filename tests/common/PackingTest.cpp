@@ -6,6 +6,7 @@
 #include "common/Cp950.h"
 #include "common/Globals.h"
 #include "common/Ini.h"
+#include "common/RunOutcome.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -209,42 +210,158 @@ TEST_F(PackingTest, ASpoiledArchiveIsAFailedPackThatKeepsWhatWasPackedBefore) {
 }
 
 // An archive spoiled between two packs of a run (a byte of its data changed, its directory
-// as written) is found before anything is added to it, and left as it is.
-TEST_F(PackingTest, AnArchiveSpoiledBetweenPacksIsNotAddedTo) {
+// as written) is found before anything is added to it: the work on its list goes back to be
+// done again, it is moved aside, and the pack starts a new archive. When the work cannot be
+// taken back, the archive stays and the pack fails.
+TEST_F(PackingTest, AnArchiveSpoiledBetweenPacksIsSetAsideOnceItsWorkIsRedone) {
     const QString sa = data + QStringLiteral("/SA/240501050003.zip");
-    ASSERT_TRUE(MoveFile({textFile(QStringLiteral("TXS124050301.txt"), "H||S1||first\r\n")},
-                         QStringLiteral("SA")));
-    QByteArray bytes = readBytes(sa);
+    QList<QStringList> redone;
+    bool redoWorks = true;
+    const RedoWork redo = [&](const QStringList& lines) {
+        redone.append(lines);
+        return redoWorks;
+    };
     // The last byte but two before the central directory, whose offset the end record holds.
-    const auto* end = reinterpret_cast<const uchar*>(bytes.constData() + bytes.size() - 6);
-    const quint32 directory = end[0] | end[1] << 8 | end[2] << 16 | quint32(end[3]) << 24;
-    ASSERT_LT(directory, quint32(bytes.size()));
-    bytes[directory - 3] = char(bytes[directory - 3] ^ 0xFF);
-    writeBytes(sa, bytes);
+    const auto spoil = [&] {
+        QByteArray bytes = readBytes(sa);
+        const auto* end = reinterpret_cast<const uchar*>(bytes.constData() + bytes.size() - 6);
+        const quint32 directory = end[0] | end[1] << 8 | end[2] << 16 | quint32(end[3]) << 24;
+        EXPECT_LT(directory, quint32(bytes.size()));
+        bytes[directory - 3] = char(bytes[directory - 3] ^ 0xFF);
+        writeBytes(sa, bytes);
+        return bytes;
+    };
+    ASSERT_TRUE(MoveFile({textFile(QStringLiteral("TXS124050301.txt"), "H||S1||first\r\n")},
+                         QStringLiteral("SA"), {{QStringLiteral("2024/05/03 S1")}, redo}));
+    EXPECT_EQ(readBytes(workListOf(sa)), QByteArray("2024/05/03 S1\r\n"));
+    const QByteArray spoiled = spoil();
 
+    RecordingLog log;
+    resetRunFailures();
     const QString second = textFile(QStringLiteral("TXS224050301.txt"), "H||S2\r\n");
-    EXPECT_FALSE(MoveFile({second}, QStringLiteral("SA")));
-    EXPECT_TRUE(QFile::exists(second));
-    EXPECT_EQ(readBytes(sa), bytes);
-    EXPECT_TRUE(fromCp950(readBytes(globals().ErrFile))
-                    .contains(QStringLiteral("壓縮檔損壞(TXS124050301.txt)")))
-        << fromCp950(readBytes(globals().ErrFile)).toStdString();
+    EXPECT_TRUE(
+        MoveFile({second}, QStringLiteral("SA"), {{QStringLiteral("2024/05/03 S2")}, redo}));
+    EXPECT_EQ(redone, QList<QStringList>{{QStringLiteral("2024/05/03 S1")}});
+    EXPECT_EQ(readBytes(sa + QStringLiteral(".bad")), spoiled);
+    EXPECT_EQ(archiveEntries(sa), QStringList{QStringLiteral("TXS224050301.txt")});
+    EXPECT_EQ(readBytes(workListOf(sa)), QByteArray("2024/05/03 S2\r\n"));
+    EXPECT_FALSE(QFile::exists(second));
+    ASSERT_EQ(log.messages(QStringLiteral("系統")).size(), 1);
+    EXPECT_TRUE(log.messages(QStringLiteral("系統"))
+                    .first()
+                    .startsWith(QStringLiteral("壓縮檔損壞(TXS124050301.txt: ")));
+    EXPECT_TRUE(log.messages(QStringLiteral("系統"))
+                    .first()
+                    .endsWith(sa + QStringLiteral(",已移開為240501050003.zip.bad")));
+    EXPECT_EQ(runFailures(), 1);
+
+    // Spoiled again, and this time its work cannot be taken back.
+    const QByteArray again = spoil();
+    redoWorks = false;
+    const QString third = textFile(QStringLiteral("TXS324050301.txt"), "H||S3\r\n");
+    EXPECT_FALSE(
+        MoveFile({third}, QStringLiteral("SA"), {{QStringLiteral("2024/05/03 S3")}, redo}));
+    EXPECT_EQ(redone.last(), QStringList{QStringLiteral("2024/05/03 S2")});
+    EXPECT_EQ(readBytes(sa), again);
+    EXPECT_TRUE(QFile::exists(third));
+    EXPECT_FALSE(QFile::exists(sa + QStringLiteral(".1.bad")));
+
+    // Once it can, the archive goes aside under the next free name.
+    redoWorks = true;
+    EXPECT_TRUE(MoveFile({third}, QStringLiteral("SA"), {{QStringLiteral("2024/05/03 S3")}, redo}));
+    EXPECT_EQ(readBytes(sa + QStringLiteral(".1.bad")), again);
+    EXPECT_EQ(readBytes(sa + QStringLiteral(".bad")), spoiled);
+    EXPECT_EQ(archiveEntries(sa), QStringList{QStringLiteral("TXS324050301.txt")});
 }
 
-// The archive is read back by the program itself; only a form of the zip format it does not
-// read (here entries packed with BZip2) is left to the zip tool's test and listing.
-TEST_F(PackingTest, TheZipToolChecksOnlyTheArchivesTheProgramCannotRead) {
-    const QString calls = folder.file(QStringLiteral("calls.txt"));
+// A damaged archive whose list names work but whose packer has no way to redo it stays.
+TEST_F(PackingTest, ADamagedArchiveWithWorkNobodyCanRedoStays) {
+    const QString sa = data + QStringLiteral("/SA/240501050003.zip");
+    ASSERT_TRUE(QDir().mkpath(data + QStringLiteral("/SA/days")));
+    writeBytes(sa, "PK damaged");
+    writeBytes(workListOf(sa), "2024/05/03 S1\r\n");
+    const QString a = textFile(QStringLiteral("TXS124050301.txt"), "H\r\n");
+    EXPECT_FALSE(MoveFile({a}, QStringLiteral("SA")));
+    EXPECT_EQ(readBytes(sa), QByteArray("PK damaged"));
+    EXPECT_TRUE(QFile::exists(a));
+    // Without a list it goes aside.
+    ASSERT_TRUE(QFile::remove(workListOf(sa)));
+    EXPECT_TRUE(MoveFile({a}, QStringLiteral("SA")));
+    EXPECT_EQ(readBytes(sa + QStringLiteral(".bad")), QByteArray("PK damaged"));
+    EXPECT_EQ(archiveEntries(sa), QStringList{QStringLiteral("TXS124050301.txt")});
+}
+
+// A pack that never finished (the program killed while the tool worked) leaves the work copy
+// and the tool's temporary file; the next pack into the folder clears them, whatever run
+// they came from. Archives kept aside stay.
+TEST_F(PackingTest, LeftoversOfAPackThatNeverFinishedAreCleared) {
+    const QString folderSA = data + QStringLiteral("/SA/");
+    ASSERT_TRUE(QDir().mkpath(folderSA));
+    const QStringList leftovers{QStringLiteral("230101050000.zip.part"),
+                                QStringLiteral("230101050000.zip.part.tmp"),
+                                QStringLiteral("240501050003.zip.part.tmp")};
+    for (const QString& name : leftovers)
+        writeBytes(folderSA + name, "half an archive");
+    writeBytes(folderSA + QStringLiteral("230101050000.zip.bad"), "kept for a look");
+
+    EXPECT_TRUE(
+        MoveFile({textFile(QStringLiteral("TXS124050301.txt"), "H\r\n")}, QStringLiteral("SA")));
+    EXPECT_EQ(
+        QDir(folderSA).entryList(QDir::Files),
+        QStringList({QStringLiteral("230101050000.zip.bad"), QStringLiteral("240501050003.zip")}));
+
+    // A later pack of the same archive clears its own.
+    writeBytes(folderSA + QStringLiteral("240501050003.zip.part"), "half an archive");
+    writeBytes(folderSA + QStringLiteral("240501050003.zip.part.tmp"), "half an archive");
+    EXPECT_TRUE(
+        MoveFile({textFile(QStringLiteral("TXS224050301.txt"), "H\r\n")}, QStringLiteral("SA")));
+    EXPECT_EQ(
+        QDir(folderSA).entryList(QDir::Files),
+        QStringList({QStringLiteral("230101050000.zip.bad"), QStringLiteral("240501050003.zip")}));
+}
+
+// The tool's reason, which it writes to its error output, goes into the error record (its
+// last 4 KiB) and, its first line, into the operator log.
+TEST_F(PackingTest, TheToolsOwnWordsReachTheLogs) {
     const struct {
         const char* name;
-        const char* switches;
-        QStringList calls;
+        const char* script;
+        const char* line; // in the operator log
+        const char* inRecord;
     } cases[] = {
-        {"deflated", "", {"a", "a"}},
-        {"BZip2", "-mm=BZip2", {"a", "t", "l", "t", "l", "a", "t", "l"}},
+        {"real tool, a source missing", "exec \"$REAL\" \"$@\" /nonexistent-kestrun\n",
+         "壓縮工具結束碼1:WARNING: errno=2 : No such file or directory",
+         "/nonexistent-kestrun : errno=2 : No such file or directory"},
+        {"long output",
+         "head -c 20000 /dev/zero | tr '\\0' x >&2; printf '\\nE_FAIL: the end\\n' >&2; exit 2\n",
+         "壓縮工具結束碼2:xxxx", "E_FAIL: the end"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        QFile::remove(globals().ErrFile);
+        writeZipToolScript(folder.path(), QString::fromUtf8(c.script));
+        RecordingLog log;
+        const QString a = textFile(QStringLiteral("TXS124050301.txt"), "H\r\n");
+        EXPECT_FALSE(MoveFile({a}, QStringLiteral("SA")));
+        EXPECT_TRUE(QFile::exists(a));
+        const QStringList lines = log.messages(QStringLiteral("系統"));
+        ASSERT_EQ(lines.size(), 1);
+        EXPECT_TRUE(lines.first().startsWith(QStringLiteral("240501050003.zip壓縮失敗:") +
+                                             QString::fromUtf8(c.line)))
+            << lines.first().toStdString();
+        const QString record = fromCp950(readBytes(globals().ErrFile));
+        EXPECT_TRUE(record.contains(QStringLiteral("(mdb2Zip)")));
+        EXPECT_TRUE(record.contains(QString::fromUtf8(c.inRecord))) << record.toStdString();
+        EXPECT_LT(record.size(), 4096 + 1024);
+    }
+}
+
+// The archive is read back by the program itself, also in a form the zip tool writes only
+// when told to (entries packed with BZip2): the tool is called only to add files.
+TEST_F(PackingTest, TheZipToolIsCalledOnlyToAdd) {
+    const QString calls = folder.file(QStringLiteral("calls.txt"));
+    for (const char* switches : {"", "-mm=BZip2"}) {
+        SCOPED_TRACE(switches);
         QDir(data).removeRecursively();
         ASSERT_TRUE(QDir().mkpath(data));
         QFile::remove(calls);
@@ -252,14 +369,15 @@ TEST_F(PackingTest, TheZipToolChecksOnlyTheArchivesTheProgramCannotRead) {
                            QStringLiteral("echo \"$1\" >> '%1'\n"
                                           "[ \"$1\" = a ] && exec \"$REAL\" \"$@\" %2\n"
                                           "exec \"$REAL\" \"$@\"\n")
-                               .arg(calls, QString::fromUtf8(c.switches)));
+                               .arg(calls, QString::fromUtf8(switches)));
         // Big enough to be compressed: the tool stores a few bytes as they are.
         const QByteArray lines = QByteArray("D||1||ITEM||1\r\n").repeated(200);
         const QString a = textFile(QStringLiteral("TXS124050301.txt"), "H||S1\r\n" + lines);
         const QString b = textFile(QStringLiteral("TXS224050301.txt"), "H||S2\r\n" + lines);
         EXPECT_TRUE(MoveFile({a}, QStringLiteral("SA")));
         EXPECT_TRUE(MoveFile({b}, QStringLiteral("SA")));
-        EXPECT_EQ(QString::fromUtf8(readBytes(calls)).split(u'\n', Qt::SkipEmptyParts), c.calls);
+        EXPECT_EQ(QString::fromUtf8(readBytes(calls)).split(u'\n', Qt::SkipEmptyParts),
+                  QStringList({QStringLiteral("a"), QStringLiteral("a")}));
         EXPECT_EQ(
             archiveEntries(data + QStringLiteral("/SA/240501050003.zip")),
             QStringList({QStringLiteral("TXS124050301.txt"), QStringLiteral("TXS224050301.txt")}));

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -70,6 +71,55 @@ TEST(RunAndWait, AProgramPastItsTimeIsKilled) {
     EXPECT_EQ(RunAndWait(QStringLiteral("/bin/sh"),
                          {QStringLiteral("-c"), QStringLiteral("exit 4")}, 6, 5),
               4);
+}
+
+// A tool that hangs after starting helpers of its own: at its time-out none of them stays.
+TEST(RunAndWait, AProgramPastItsTimeIsKilledWithEverythingItStarted) {
+    ScratchFolder folder;
+    const QString pids = folder.file(QStringLiteral("pids"));
+    EXPECT_EQ(RunAndWait(
+                  QStringLiteral("/bin/sh"),
+                  {QStringLiteral("-c"), QStringLiteral("sleep 600 & echo $! > '%1'; "
+                                                        "sh -c 'sleep 700' & echo $! >> '%1'; wait")
+                                             .arg(pids)},
+                  6, 1),
+              kRunTimedOut);
+    const QList<QByteArray> started = readBytes(pids).trimmed().split('\n');
+    ASSERT_EQ(started.size(), 2);
+    for (const QByteArray& pid : started) {
+        SCOPED_TRACE(pid.toStdString());
+        // Gone, or a zombie that nobody has reaped yet: either way it runs no more.
+        const auto running = [&] {
+            const QByteArray stat = readBytes(QStringLiteral("/proc/%1/stat").arg(pid));
+            return !stat.isEmpty() && !stat.contains(") Z ");
+        };
+        QElapsedTimer clock;
+        clock.start();
+        while (running() && clock.elapsed() < 2000)
+            QThread::msleep(20);
+        EXPECT_FALSE(running());
+        if (running())
+            ::kill(pid.toInt(), SIGKILL);
+    }
+}
+
+TEST(RunAndWait, KeepsTheEndOfTheErrorOutputWhenAsked) {
+    QByteArray output;
+    QByteArray errorTail;
+    EXPECT_EQ(RunAndWait(QStringLiteral("/bin/sh"),
+                         {QStringLiteral("-c"),
+                          QStringLiteral("echo out; head -c 100000 /dev/zero | tr '\\0' A >&2; "
+                                         "printf '\\nERROR: the last words\\n' >&2; exit 2")},
+                         6, 10, &output, &errorTail),
+              2);
+    EXPECT_EQ(output, QByteArray("out\n"));
+    EXPECT_EQ(errorTail.size(), kErrorTailBytes);
+    EXPECT_TRUE(errorTail.endsWith("A\nERROR: the last words\n"));
+    // Without a place for it, the error output goes nowhere, also when it is long.
+    EXPECT_EQ(
+        RunAndWait(QStringLiteral("/bin/sh"),
+                   {QStringLiteral("-c"), QStringLiteral("head -c 300000 /dev/zero >&2; exit 5")}),
+        5);
 }
 
 TEST(RunAndWait, CollectsTheStandardOutputWhenAsked) {

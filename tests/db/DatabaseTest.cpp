@@ -268,10 +268,11 @@ TEST_F(DatabaseTest, CodeLookupFollowsTheDialect) {
     EXPECT_TRUE(m_box.shown.isEmpty());
 }
 
-// While a CodeMemo lives, a description asked for again is what the head office said the
-// first time, found or not; an ask for the remark too still goes to the server, and after the
-// memo the server's present rows count again.
-TEST_F(DatabaseTest, CodeMemoAnswersRepeatedLookupsForItsLifetime) {
+// While a CodeMemo lives, a description found is what the head office said the first time
+// (one night's files never carry two numbers of a store); a code not found is asked again,
+// so one added meanwhile counts from then on. An ask for the remark too still goes to the
+// server, and after the memo the server's present rows count again.
+TEST_F(DatabaseTest, CodeMemoKeepsWhatItFoundForItsLifetime) {
     psql(kTestDb, "insert into xxcode (codetype, code, dscp, remark) values "
                   "('StoreNo', '0001', 'S1', 'north');");
     const auto lookup = [](const QString& code) {
@@ -282,12 +283,15 @@ TEST_F(DatabaseTest, CodeMemoAnswersRepeatedLookupsForItsLifetime) {
         const CodeMemo memo;
         EXPECT_EQ(lookup("0001"), "S1");
         EXPECT_EQ(lookup("0002"), "none");
-        const quint64 before = Connection::statementCount();
         psql(kTestDb, "update xxcode set dscp = 'S9'; insert into xxcode (codetype, code, dscp) "
                       "values ('StoreNo', '0002', 'S2');");
+        const quint64 before = Connection::statementCount();
         EXPECT_EQ(lookup("0001"), "S1");
-        EXPECT_EQ(lookup("0002"), "none");
         EXPECT_EQ(Connection::statementCount(), before);
+        EXPECT_EQ(lookup("0002"), "S2");
+        EXPECT_EQ(Connection::statementCount(), before + 1);
+        EXPECT_EQ(lookup("0002"), "S2");
+        EXPECT_EQ(Connection::statementCount(), before + 1);
         QString dscp, remark;
         EXPECT_TRUE(getCodeDscp("StoreNo", "0001", dscp, &remark));
         EXPECT_EQ(dscp + "|" + remark, "S9|north");

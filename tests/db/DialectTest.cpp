@@ -1,5 +1,7 @@
 #include "db/Dialect.h"
 #include "DbTestSupport.h"
+#include "PgOnlyForms.h"
+#include "QStringPrinter.h"
 #include "common/Cp950.h"
 #include "common/Globals.h"
 #include "db/Connection.h"
@@ -44,6 +46,73 @@ TEST(SetDBType, ChoosesTheDialectByProviderName) {
         EXPECT_EQ(dialect().NowFunc, c.nowFunc) << label;
         EXPECT_EQ(globals().DateQuote, c.dateQuote) << label;
         EXPECT_EQ(dialect().IdentitySQL, c.identitySql) << label;
+    }
+}
+
+// The statements whose text depends on the dialect, pinned per dialect; none of SQL Server's
+// holds a form that only PostgreSQL reads.
+TEST(DialectStatements, EachDialectBuildsItsOwnForms) {
+    struct Case {
+        QString typeCode;
+        QString dbType, now, identity, erpLog, erpItem;
+        QStringList poHead;
+        QString codeCondition;
+    } cases[] = {
+        {"SQLOLED",
+         "MS_SQL",
+         "getDate()",
+         " SELECT @@IDENTITY AS 'NewRNo' ",
+         " CREATE TABLE ERPLog ( RNo int IDENTITY (1, 1) NOT NULL , StoreID nvarchar (12)  NULL  ,"
+         " OPDate datetime null  ,  LastDate datetime NULL   , ExportCount int null  , RecCount "
+         "int null  , CheckAmt money null  , LastTxnTime datetime NULL  , Remark nvarchar (40)  "
+         "NULL  , FileDate datetime NULL , CONSTRAINT [PKeyUCardLog] PRIMARY KEY ([RNo]) ) ",
+         "CREATE TABLE ERP_Item ( RNo int IDENTITY(1,1) PRIMARY KEY  , ItemCode varchar (20)  NULL"
+         " , ItemName varchar (40)  NULL , price1  numeric(15,4) NULL, price2  numeric(15,4) NULL"
+         " , price3  numeric(15,4) NULL, Remark varchar (40)  NULL , StoreID varchar (12)  NULL ,"
+         " FileDate datetime NULL , UpdDate datetime NULL  ) ",
+         {"ALTER TABLE PO_H ADD SendFlag datetime NULL ",
+          "ALTER TABLE PO_H ADD SendTime nvarchar (150) NULL "},
+         " WHERE CodeType = 'StoreNo'"},
+        {"POSTGRE",
+         "PG_SQL",
+         "now()",
+         " SELECT lastval() AS NewRNo ",
+         " CREATE TABLE ERPLog ( RNo serial PRIMARY KEY , StoreID varchar (12)  NULL  , OPDate "
+         "date NULL  , LastDate timestamp NULL , ExportCount integer NULL , RecCount integer NULL "
+         " , CheckAmt numeric(15,4) NULL , LastTxnTime timestamp NULL  , Remark varchar (40)  "
+         "NULL  , filedate timestamp NULL )",
+         "CREATE TABLE ERP_Item ( RNo serial PRIMARY KEY  , ItemCode varchar (20)  NULL , "
+         "ItemName varchar (40)  NULL , price1  numeric(15,4) NULL, price2  numeric(15,4) NULL , "
+         "price3  numeric(15,4) NULL, Remark varchar (40)  NULL , StoreID varchar (12)  NULL , "
+         "FileDate timestamp NULL , UpdDate timestamp NULL  ) ",
+         {"ALTER TABLE PO_H ADD COLUMN SendFlag timestamp NULL",
+          "ALTER TABLE PO_H ADD COLUMN SendTime varchar (150) NULL"},
+         " WHERE upper(CodeType) = 'STORENO'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dbType.toStdString());
+        ScratchFolder folder;
+        Connection conn;
+        conn.setConnectionString("DSN=pos;");
+        SetDBType(&conn, c.typeCode);
+        ASSERT_EQ(dialect().DBType, c.dbType);
+        EXPECT_EQ(dialect().NowFunc, c.now);
+        EXPECT_EQ(dialect().IdentitySQL, c.identity);
+        EXPECT_EQ(erpLogTableSql(), c.erpLog);
+        EXPECT_EQ(erpItemTableSql(), c.erpItem);
+        EXPECT_EQ(poHeadColumnsSql(), c.poHead);
+        EXPECT_EQ(keyCondition("CodeType", "StoreNo"), c.codeCondition);
+        EXPECT_EQ(QuotDate(QDateTime(QDate(2024, 5, 3), QTime(8, 0))), "'2024/05/03 08:00:00'");
+        EXPECT_EQ(textsTable({"Coke", "O'Neil "}),
+                  " ( values (0, 'Coke') , (1, 'O''Neil') ) as v (n, name) ");
+        if (c.dbType != "MS_SQL")
+            continue;
+        for (const QString& sql : QStringList({dialect().NowFunc, dialect().IdentitySQL,
+                                               erpLogTableSql(), erpItemTableSql(),
+                                               keyCondition("CodeType", "StoreNo"),
+                                               textsTable({"a"})}) +
+                                      poHeadColumnsSql())
+            EXPECT_EQ(pgOnlyForms(sql), QStringList()) << sql.toStdString();
     }
 }
 

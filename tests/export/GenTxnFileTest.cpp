@@ -189,7 +189,7 @@ TEST_F(GenTxnFileTest, MissingDataFolderWritesIntoTheProgramFolder) {
               QStringList({QStringLiteral("TXS124050301.txt")}));
 }
 
-TEST_F(GenTxnFileTest, FailureHalfWayMarksTheRowAndPacksNothing) {
+TEST_F(GenTxnFileTest, FailingReadMarksTheRowAndWritesNothing) {
     // The second check has a discount, and the store's code table cannot answer for it.
     sql(QStringLiteral("CNTR"), QString::fromUtf8(kOrderAndCount));
     sql(QStringLiteral("db01"),
@@ -206,16 +206,12 @@ TEST_F(GenTxnFileTest, FailureHalfWayMarksTheRowAndPacksNothing) {
     CollectingOperatorLog log;
     EXPECT_FALSE(exportDay());
 
+    // The day's rows are all read before its first file is written.
     EXPECT_EQ(erpLogRow(), QStringLiteral("轉檔錯誤|1|"));
-    EXPECT_EQ(dataLines(QStringLiteral("PORQS124050301.txt")).size(), 2);
-    EXPECT_EQ(dataLines(QStringLiteral("POKFS124050301.txt")).size(), 2);
-    EXPECT_EQ(dataLines(QStringLiteral("TXS124050301.txt")).size(),
-              4); // the first check, then C002's header and line
-    EXPECT_EQ(QDir(data).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
+    EXPECT_EQ(QDir(data).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
     EXPECT_TRUE(log.entries.isEmpty());
     const QString textLog = fromCp950(readBytes(globals().LogFile));
-    EXPECT_TRUE(textLog.contains(QStringLiteral("select dscp , remark from xxcode where codetype = "
-                                                "'Discount'")));
+    EXPECT_TRUE(textLog.contains(QStringLiteral(" join xxcode x on x.dscp = v.name ")));
     EXPECT_TRUE(fromCp950(readBytes(globals().ErrFile)).contains(QStringLiteral("(GenTxnFile)")));
     EXPECT_EQ(readBytes(itemErrFile()), toCp950(QStringLiteral("品名,代碼\r\n舊的,\r\n")));
 

@@ -29,7 +29,7 @@ echo "built $(basename "$deb")"
 
 fail=0
 depends="$(dpkg-deb -f "$deb" Depends)"
-for needed in p7zip-full libqt6sql6-odbc libcurl4; do
+for needed in p7zip-full libqt6sql6-odbc libcurl4 libzip4; do
     grep -qw -- "$needed" <<<"$depends" || {
         echo "Depends lacks $needed: $depends"
         fail=1

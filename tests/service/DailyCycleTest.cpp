@@ -7,6 +7,7 @@
 #include "common/Paths.h"
 #include "common/RunOutcome.h"
 #include "common/Packing.h"
+#include "service/ReExport.h"
 #include "service/Service.h"
 
 namespace {
@@ -129,6 +130,53 @@ TEST_F(DailyCycleTest, ExportsEveryWaitingStoreDayOnce) {
     EXPECT_EQ(readLastCheckTime(), QStringLiteral("2024/05/04 05:00:00"));
 }
 
+// A damaged archive where the cycle packs (cut short by anything) is found before anything
+// is added to it: the store day on its list, recorded 'OK' by an earlier run, goes back to be
+// exported, the archive is moved aside, and the cycle's files go into a new one.
+TEST_F(DailyCycleTest, ADamagedArchiveWhereTheCyclePacksIsSetAsideAndItsDayGoesBack) {
+    twoStores();
+    psql(QStringLiteral("db01"),
+         QStringLiteral("insert into ocheck (checkno, opdate, checkamt, cashamt, service, "
+                        "discount, billtime, payamt1, payamt2, payamt3, payamt4, custtotal, "
+                        "remark, paytype, tax, shiftid, userid, posid, vipno, delmark) values "
+                        "('C002', '2024-05-02', 100, 100, 0, 0, '14:25:36', 0, 0, 0, 0, 2, '', "
+                        "'1', 5, '1', '店長', '01', '', '');"
+                        "insert into orderi (refcheckno, itemname, price, pricetype, qty, amt) "
+                        "values ('C002', '雞腿飯', 100, 'N', 1, 100)"));
+    const QString sa = joinPath(data, QStringLiteral("SA/240503050003.zip"));
+    ASSERT_TRUE(QDir().mkpath(joinPath(data, QStringLiteral("SA/days"))));
+    const QByteArray whole = archiveBytes(QStringLiteral("TXdb0224043001.txt"),
+                                          QByteArray("H||db02||sales\r\n").repeated(100));
+    const QByteArray planted = whole.left(whole.size() / 2);
+    writeBytes(sa, planted);
+    writeBytes(workListOf(sa), "2024/04/30 00:00:00 S02\r\n");
+    resetRunFailures();
+
+    runCycle(QDateTime(QDate(2024, 5, 3), QTime(5, 0, 3)));
+
+    EXPECT_EQ(readBytes(sa + QStringLiteral(".bad")), planted);
+    EXPECT_TRUE(archiveEntries(sa).contains(QStringLiteral("TXdb0124050201.txt")));
+    EXPECT_EQ(cntrRows(QStringLiteral("select remark from erplog where storeid = 'S02' "
+                                      "and opdate = '2024-04-30'")),
+              QStringList{QStringLiteral("轉檔錯誤")});
+    EXPECT_EQ(
+        log.count(QStringLiteral("系統"), QStringLiteral("壓縮檔損壞,下次重轉:S02-2024/04/30")), 1);
+    EXPECT_EQ(
+        log.count(QStringLiteral("系統"), QStringLiteral("壓縮檔損壞(Not a zip archive):") +
+                                              QFileInfo(sa).absoluteFilePath() +
+                                              QStringLiteral(",已移開為240503050003.zip.bad")),
+        1);
+    EXPECT_GE(runFailures(), 1);
+    EXPECT_TRUE(
+        log.entries[log.entries.size() - 2].message.endsWith(QStringLiteral("項未完成,下次重轉")));
+
+    // The next cycle exports the day again.
+    runCycle(QDateTime(QDate(2024, 5, 4), QTime(5, 0)));
+    EXPECT_EQ(cntrRows(QStringLiteral("select remark from erplog where storeid = 'S02' "
+                                      "and opdate = '2024-04-30'")),
+              QStringList{QStringLiteral("OK")});
+}
+
 TEST_F(DailyCycleTest, AStoreWithoutDatabaseNameIsReportedAndItsDaysWait) {
     // The login's own database, which a connection without a database name would open: its
     // days must not be exported as the store's.
@@ -215,6 +263,47 @@ TEST_F(DailyCycleTest, AnEmptyStoreListStillFinishesTheRun) {
     EXPECT_EQ(lastCheckTimes, QStringList({QStringLiteral("2024/05/03 05:00:03")}));
     EXPECT_TRUE(QFile::exists(joinPath(data, QStringLiteral("WEPITEM.txt"))));
     EXPECT_EQ(service.timer1Interval(), 1000);
+}
+
+// A server that keeps a time of day in its business dates (SQL Server's datetime): the day
+// is found, exported and recorded by the value as the head office holds it, so it is packed
+// once, and a re-export of its date finds it again.
+TEST_F(DailyCycleTest, ADayKeptWithATimeOfDayIsRecordedAndPackedOnce) {
+    cntr(QStringLiteral(
+        "drop table erplog; create table erplog (rno serial primary key, storeid varchar(12),"
+        " opdate timestamp, lastdate timestamp, exportcount integer, reccount integer,"
+        " checkamt numeric(15,4), lasttxntime timestamp, remark varchar(40), filedate timestamp);"
+        "alter table m_check alter opdate type timestamp;"
+        "insert into store (storeid, compno, zoneno, listno) values ('S01', 'db01', '1', 1);"
+        "insert into m_check (storeid, opdate) values ('S01', '2024-05-01 08:00:00'),"
+        " ('S01', '2024-05-01 08:00:00');"));
+    psql(QStringLiteral("db01"),
+         QStringLiteral("insert into ocheck (checkno, opdate, checkamt, cashamt, delmark)"
+                        " values ('C001', '2024-05-01', 100, 100, '');"
+                        "insert into orderi (refcheckno, itemname, price, qty, amt)"
+                        " values ('C001', '雞腿飯', 100, 1, 100);"));
+
+    runCycle(QDateTime(QDate(2024, 5, 3), QTime(5, 0)));
+    EXPECT_EQ(cntrRows(QStringLiteral("select opdate, remark, exportcount from erplog")),
+              QStringList({QStringLiteral("2024/05/01 08:00:00|OK|1")}));
+    EXPECT_EQ(log.messages(QStringLiteral("資料轉出")),
+              QStringList({QStringLiteral("已轉出S01-2024/05/01 08:00:00 的資料")}));
+    EXPECT_EQ(archiveEntries(joinPath(data, QStringLiteral("SA/240503050000.zip"))),
+              QStringList({QStringLiteral("TXdb0124050101.txt")}));
+
+    log.entries.clear();
+    runCycle(QDateTime(QDate(2024, 5, 4), QTime(5, 0)));
+    EXPECT_EQ(log.messages(QStringLiteral("資料轉出")), QStringList());
+    EXPECT_EQ(QDir(joinPath(data, QStringLiteral("SA"))).entryList(QDir::Files),
+              QStringList({QStringLiteral("240503050000.zip")}));
+
+    service.cmdStop_Click();
+    TestClock clock(QDateTime(QDate(2024, 5, 4), QTime(9, 0)));
+    EXPECT_TRUE(reExportDate(QDate(2024, 5, 1), QString(), false));
+    EXPECT_EQ(cntrRows(QStringLiteral("select opdate, remark, exportcount from erplog")),
+              QStringList({QStringLiteral("2024/05/01 08:00:00|OK|2")}));
+    EXPECT_EQ(archiveEntries(joinPath(data, QStringLiteral("SA/240504090000.zip"))),
+              QStringList({QStringLiteral("TXdb0124050101.txt")}));
 }
 
 } // namespace

@@ -109,8 +109,8 @@ TEST_F(ReExportTest, AllStoresExportTheDayAgainIntoArchivesOfTheirOwnWithTheNigh
     EXPECT_EQ(night.size(), 4);
     EXPECT_TRUE(QDir(data).entryList({QStringLiteral("*.txt")}, QDir::Files).isEmpty());
 
-    const QString where =
-        QStringLiteral(" where opdate = '2024/05/01 00:00:00' and storeid <> '總部測試' ");
+    const QString where = QStringLiteral(" where opdate >= '2024/05/01 00:00:00' and opdate < "
+                                         "'2024/05/02 00:00:00' and storeid <> '總部測試' ");
     EXPECT_TRUE(textLog().contains(QStringLiteral("update ERPLog set  Remark = '' ") + where +
                                    QStringLiteral("\r\n")));
     EXPECT_TRUE(textLog().contains(QStringLiteral("select distinct opdate , storeid from ERPLog ") +
@@ -130,7 +130,8 @@ TEST_F(ReExportTest, OneStoreLeavesTheOthersAlone) {
                                      QStringLiteral("S02|2024/05/01|OK|2")}));
     EXPECT_EQ(packed(kLaterBatch), QStringList({QStringLiteral("KF/POKFdb0224050101.txt")}));
     EXPECT_TRUE(textLog().contains(QStringLiteral(
-        "update ERPLog set  Remark = ''  where opdate = '2024/05/01 00:00:00' and storeid = 'S02'")));
+        "update ERPLog set  Remark = ''  where opdate >= '2024/05/01 00:00:00' and opdate < "
+        "'2024/05/02 00:00:00' and storeid = 'S02'")));
     EXPECT_EQ(log.status, QStringList({kDone}));
 }
 

@@ -1,9 +1,13 @@
+#include "ArchiveReader.h"
 #include "FtpTestServer.h"
 #include "HeadOfficeTest.h"
 #include "UploadTestSupport.h"
 #include "common/Ini.h"
+#include "common/Packing.h"
 #include "common/Paths.h"
+#include "common/RunOutcome.h"
 #include "db/DbTestSupport.h"
+#include "service/ExportLog.h"
 #include "service/Upload.h"
 
 #include <QDir>
@@ -27,7 +31,7 @@ class SendFileTest : public HeadOfficeTest {
         pointIniAtFtp();
         m_source = m_folder.file(QStringLiteral("SA"));
         m_done = m_folder.file(QStringLiteral("LOG"));
-        QDir().mkpath(m_source);
+        QDir().mkpath(joinPath(m_source, QStringLiteral("days")));
         QDir().mkpath(m_done);
     }
 
@@ -49,16 +53,19 @@ TEST_F(SendFileTest, SentArchiveMovesToTheDoneFolderAndEmptyOrOtherFilesStay) {
     const QString sent = uniqueName(QStringLiteral("240501050003"));
     const QString empty = uniqueName(QStringLiteral("empty"));
     const QString other = QStringLiteral("notes.txt");
-    writeBytes(archive(sent), binaryContent());
+    const QByteArray content = archiveBytes(QStringLiteral("TX.txt"), binaryContent());
+    writeBytes(archive(sent), content);
+    writeBytes(workListOf(archive(sent)), "2024/05/01 00:00:00 S01\r\n");
     writeBytes(archive(empty), QByteArray());
     writeBytes(archive(other), "not an archive");
     writeBytes(done(sent), "an older archive of that name");
 
     SendFile(m_source, QStringLiteral("*.zip"), m_done);
 
-    EXPECT_EQ(readBytes(arrived(sent)), binaryContent());
+    EXPECT_EQ(readBytes(arrived(sent)), content);
     EXPECT_FALSE(QFile::exists(archive(sent)));
-    EXPECT_EQ(readBytes(done(sent)), binaryContent());
+    EXPECT_FALSE(QFile::exists(workListOf(archive(sent))));
+    EXPECT_EQ(readBytes(done(sent)), content);
     const QString message = QStringLiteral("傳送檔案成功，檔名:") + sent;
     EXPECT_EQ(m_operatorLog.entries, QStringList{QStringLiteral("傳送資料|") + message});
     EXPECT_EQ(apLog(), apLogRow(message, sent));
@@ -77,16 +84,18 @@ TEST_F(SendFileTest, OneFailedArchiveDoesNotStopTheOthers) {
     const QString blocked = uniqueName(QStringLiteral("240501050006"));
     const QString sent = uniqueName(QStringLiteral("240501050007"));
     ASSERT_TRUE(QDir(ftpUploadFolder()).mkpath(blocked));
-    writeBytes(archive(blocked), "blocked archive");
-    writeBytes(archive(sent), "sent archive");
+    const QByteArray blockedBytes = archiveBytes(QStringLiteral("TX.txt"), "blocked archive");
+    const QByteArray sentBytes = archiveBytes(QStringLiteral("TX.txt"), "sent archive");
+    writeBytes(archive(blocked), blockedBytes);
+    writeBytes(archive(sent), sentBytes);
 
     SendFile(m_source, QStringLiteral("*.zip"), m_done);
     QDir(ftpUploadFolder()).rmdir(blocked);
 
-    EXPECT_EQ(readBytes(archive(blocked)), QByteArray("blocked archive"));
+    EXPECT_EQ(readBytes(archive(blocked)), blockedBytes);
     EXPECT_FALSE(QFile::exists(done(blocked)));
-    EXPECT_EQ(readBytes(arrived(sent)), QByteArray("sent archive"));
-    EXPECT_EQ(readBytes(done(sent)), QByteArray("sent archive"));
+    EXPECT_EQ(readBytes(arrived(sent)), sentBytes);
+    EXPECT_EQ(readBytes(done(sent)), sentBytes);
     const QString failed = QStringLiteral("傳送檔案失敗，檔名:") + blocked;
     const QString succeeded = QStringLiteral("傳送檔案成功，檔名:") + sent;
     QStringList entries = m_operatorLog.entries;
@@ -101,14 +110,15 @@ TEST_F(SendFileTest, OneFailedArchiveDoesNotStopTheOthers) {
 
 TEST_F(SendFileTest, ArchiveThatCannotBeMovedStaysAndIsReported) {
     const QString name = uniqueName(QStringLiteral("240501050008"));
-    writeBytes(archive(name), "sent archive");
+    const QByteArray bytes = archiveBytes(QStringLiteral("TX.txt"), "sent archive");
+    writeBytes(archive(name), bytes);
     ASSERT_TRUE(QDir(m_done).mkpath(name + QStringLiteral("/busy"))); // a folder in the way
     CollectingWarningBox box;
 
     SendFile(m_source, QStringLiteral("*.zip"), m_done);
     QFile::remove(arrived(name));
 
-    EXPECT_EQ(readBytes(archive(name)), QByteArray("sent archive"));
+    EXPECT_EQ(readBytes(archive(name)), bytes);
     ASSERT_EQ(box.shown.size(), 1);
     EXPECT_TRUE(box.shown[0].contains(QStringLiteral("(SendFile)")));
     EXPECT_TRUE(m_operatorLog.entries.isEmpty());
@@ -140,6 +150,8 @@ TEST_F(SendFileTest, FailedUploadKeepsTheArchiveAndRecordsTheFailure) {
          QStringLiteral("無法登入FTP")},
     };
     const QString name = uniqueName(QStringLiteral("240501050004"));
+    const QByteArray bytes =
+        archiveBytes(QStringLiteral("TX.txt"), "archive that must not get lost");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         pointIniAtFtp();
@@ -148,12 +160,12 @@ TEST_F(SendFileTest, FailedUploadKeepsTheArchiveAndRecordsTheFailure) {
         QFile::remove(globals().LogFile);
         QFile::remove(globals().ErrFile);
         m_operatorLog.entries.clear();
-        writeBytes(archive(name), "archive that must not get lost");
+        writeBytes(archive(name), bytes);
 
         SendFile(m_source, QStringLiteral("*.zip"), m_done);
 
         const QString message = QStringLiteral("傳送檔案失敗，檔名:") + name;
-        EXPECT_EQ(readBytes(archive(name)), QByteArray("archive that must not get lost"));
+        EXPECT_EQ(readBytes(archive(name)), bytes);
         EXPECT_FALSE(QFile::exists(done(name)));
         EXPECT_FALSE(QFile::exists(arrived(name)));
         EXPECT_TRUE(textLogEndsWith({c.stepMessage, message}));
@@ -161,6 +173,56 @@ TEST_F(SendFileTest, FailedUploadKeepsTheArchiveAndRecordsTheFailure) {
         EXPECT_EQ(apLog(), apLogRow(message, name));
         EXPECT_FALSE(logsHold(password));
     }
+}
+
+// The ERP side's unzipper would read a damaged archive no better than the check does: it is
+// not sent but moved aside, and the store days on its list go back to be exported again.
+TEST_F(SendFileTest, ADamagedArchiveIsSetAsideInsteadOfSentAndItsDaysGoBack) {
+    ASSERT_TRUE(CreateTable_ERPLog());
+    psql(kUploadDb,
+         QStringLiteral("insert into erplog (storeid, opdate, exportcount, remark) "
+                        "values ('S01', '2024-05-01', 1, 'OK'), "
+                        "('S02', '2024-05-01', 1, 'OK'), ('S01', '2024-05-02', 1, 'OK')"));
+    const QString damaged = uniqueName(QStringLiteral("240501050009"));
+    const QString sound = uniqueName(QStringLiteral("240502050009"));
+    const QByteArray whole = archiveBytes(QStringLiteral("TXS0124050101.txt"),
+                                          QByteArray("H||S01||sales\r\n").repeated(500));
+    const QByteArray cut = whole.left(whole.size() - 30);
+    writeBytes(archive(damaged), cut);
+    writeBytes(workListOf(archive(damaged)),
+               "2024/05/01 00:00:00 S01\r\n2024/05/01 00:00:00 S02\r\n");
+    writeBytes(archive(sound), whole);
+    writeBytes(workListOf(archive(sound)), "2024/05/02 00:00:00 S01\r\n");
+    resetRunFailures();
+
+    SendFile(m_source, QStringLiteral("*.zip"), m_done);
+    QFile::remove(arrived(sound));
+
+    EXPECT_FALSE(QFile::exists(arrived(damaged)));
+    EXPECT_FALSE(QFile::exists(archive(damaged)));
+    EXPECT_FALSE(QFile::exists(done(damaged)));
+    EXPECT_EQ(readBytes(archive(damaged) + QStringLiteral(".bad")), cut);
+    EXPECT_FALSE(QFile::exists(workListOf(archive(damaged))));
+    EXPECT_EQ(readBytes(done(sound)), whole);
+    EXPECT_EQ(
+        psqlRows(kUploadDb, QStringLiteral("select storeid || ' ' || opdate || ' ' || "
+                                           "remark from erplog order by 1")),
+        QStringLiteral("S01 2024-05-01 轉檔錯誤\nS01 2024-05-02 OK\nS02 2024-05-01 轉檔錯誤"));
+    // The days go back before the archive is moved; the archives come in the folder's order.
+    const QString failed = QStringLiteral("傳送檔案失敗，檔名:") + damaged;
+    const QString setAside = QStringLiteral(",已移開為") + damaged + QStringLiteral(".bad");
+    QStringList forDamaged;
+    for (const QString& entry : std::as_const(m_operatorLog.entries))
+        if (!entry.endsWith(sound))
+            forDamaged.append(entry.endsWith(setAside) ? QStringLiteral("set aside") : entry);
+    EXPECT_EQ(forDamaged,
+              QStringList({QStringLiteral("系統|壓縮檔損壞,下次重轉:S01-2024/05/01"),
+                           QStringLiteral("系統|壓縮檔損壞,下次重轉:S02-2024/05/01"),
+                           QStringLiteral("set aside"), QStringLiteral("傳送資料|") + failed}));
+    EXPECT_TRUE(
+        m_operatorLog.entries.contains(QStringLiteral("傳送資料|傳送檔案成功，檔名:") + sound));
+    EXPECT_TRUE(apLog().split(u'\n').contains(apLogRow(failed, damaged)));
+    EXPECT_EQ(runFailures(), 3); // the archive and its two days
 }
 
 TEST_F(SendFileTest, NoSourceFolderOrNoServerWritesOneLineAndNothingElse) {
