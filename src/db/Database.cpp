@@ -115,6 +115,40 @@ QString serverConnectionString(const QString& dbName) {
     return {};
 }
 
+// What the driver said of a login that failed, in the operator's words. The texts are those
+// of unixODBC, psqlODBC, FreeTDS and the SQL Server driver of Windows; the first that fits
+// counts (a refused login also says that it could not connect).
+QString connectCause(const QString& driverText, const QString& dbName) {
+    const auto text = [](const char* pattern) {
+        return QRegularExpression(QString::fromLatin1(pattern),
+                                  QRegularExpression::CaseInsensitiveOption);
+    };
+    static const struct {
+        QRegularExpression text;
+        QString cause;
+        bool namesDatabase = false; // the database asked for follows the cause
+    } causes[] = {
+        {text("can't open lib|data source name not found|specified driver could not be loaded"),
+         QStringLiteral("找不到ODBC驅動程式")},
+        {text("password authentication failed|login failed for user|no password supplied"),
+         QStringLiteral("資料庫帳號或密碼錯誤")},
+        {text("no pg_hba\\.conf entry"), QStringLiteral("資料庫主機不接受這台電腦的連線")},
+        {text("database \"[^\"]*\" does not exist|cannot open database"),
+         QStringLiteral("找不到資料庫"), true},
+        {text("could not translate host name|unknown host|name or service not known"),
+         QStringLiteral("找不到資料庫主機")},
+        {text("timeout expired|timed out"), QStringLiteral("資料庫主機沒有回應")},
+        {text("connection refused|unable to connect|could not connect|connection failed|"
+              "unavailable or does not exist|does not exist or access denied|no route to host|"
+              "network is unreachable|unexpected eof"),
+         QStringLiteral("無法連線資料庫")},
+    };
+    for (const auto& known : causes)
+        if (known.text.match(driverText).hasMatch())
+            return known.namesDatabase ? known.cause + dbName : known.cause;
+    return QStringLiteral("資料庫連線失敗");
+}
+
 // One second, in small steps that let the window's events run.
 void pauseOneSecond() {
     for (int i = 0; i < 10; ++i) {
@@ -151,29 +185,30 @@ QString maskPassword(const QString& connectionString) {
     return QString(connectionString).replace(password, QStringLiteral("\\1***"));
 }
 
-bool ConnectServer(const QString& dbName, Connection& conn, QString* reason) {
+bool ConnectServer(const QString& dbName, Connection& conn, ConnectFailure* failure) {
     bool connected = false;
-    QString why;
+    ConnectFailure why;
     const bool ran = trapFailure(QStringLiteral("ConnectServer"), Record::Log, [&] {
         if (conn.isOpen())
             conn.close();
         const QString connectionString = serverConnectionString(dbName);
         if (connectionString.isEmpty()) {
-            why = QStringLiteral("DBProvider ") + liveSettings().Provider +
-                  QStringLiteral(" is not SQL or POSTGRES");
+            why.cause = QStringLiteral("資料庫種類設定錯誤(DBProvider=") + liveSettings().Provider +
+                        QStringLiteral(",須為SQL或POSTGRES)");
             return;
         }
-        if (!OpenConnection(connectionString, conn, 0, &why)) {
+        if (!OpenConnection(connectionString, conn, 0, &why.driverText)) {
+            why.cause = connectCause(why.driverText, dbName);
             WriteFGLog(QStringLiteral("連線"), QStringLiteral("連線POS主機資料庫失敗!") + dbName);
             return;
         }
         SetDBType();
         connected = true;
     });
-    if (!ran && why.isEmpty())
-        why = QStringLiteral("see the error log (ConnectServer)");
-    if (reason)
-        *reason = why;
+    if (!ran && why.cause.isEmpty())
+        why.cause = QStringLiteral("連線設定有誤,請看錯誤記錄檔(ConnectServer)");
+    if (failure)
+        *failure = why;
     return connected;
 }
 

@@ -10,12 +10,20 @@ Connection& headOffice();
 // The store connection, re-opened by the export cycle for every store's database.
 Connection& storeConnection();
 
+// Why ConnectServer could not connect: the cause in the operator's words ("無法連線資料庫",
+// "資料庫帳號或密碼錯誤", "找不到ODBC驅動程式", ...) and what the driver said, without the
+// password (empty when no driver was asked).
+struct ConnectFailure {
+    QString cause;
+    QString driverText;
+};
+
 // Connects conn to dbName on the configured server (liveSettings().DataSource / Provider);
 // the login and port come from INI keys DBLoginUser, DBLoginPWD and DBPort. False at once
 // for a provider other than "SQL" and "POSTGRES", and for a name, host or user that holds
-// ; { or } (they could add attributes to the connection string). On failure, reason (when
-// given) receives why, as the driver said it, without the password.
-bool ConnectServer(const QString& dbName, Connection& conn, QString* reason = nullptr);
+// ; { or } (they could add attributes to the connection string). On failure, failure (when
+// given) receives why.
+bool ConnectServer(const QString& dbName, Connection& conn, ConnectFailure* failure = nullptr);
 // Starts the login that the next ConnectServer(dbName, conn) takes over, and returns at once:
 // conn stays as it is meanwhile. Nothing is reported here; ConnectServer reports a failed
 // login as it does its own.

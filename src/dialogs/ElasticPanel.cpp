@@ -1,9 +1,13 @@
 #include "dialogs/ElasticPanel.h"
 
+#include "dialogs/Accessibility.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 
 ElasticPanel::ElasticPanel(QWidget* parent) : QFrame(parent) {
+    // Screen readers hear a message, not a frame.
+    setAccessibleRole("ElasticPanel", QAccessible::StaticText);
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
     setMinimumHeight(fontMetrics().height() + 8);
 }
@@ -11,7 +15,9 @@ ElasticPanel::ElasticPanel(QWidget* parent) : QFrame(parent) {
 void ElasticPanel::setText(const QString& text) {
     m_text = text;
     // Screen readers read the panel by its name: it says what the panel shows.
-    setAccessibleName(text);
+    setAccessibleName(accessibleLine(text));
+    // A line cut off at the panel's edge shows whole when pointed at.
+    setToolTip(m_wordWrap ? QString() : text);
     update();
 }
 
@@ -27,6 +33,7 @@ void ElasticPanel::setAlignment(Qt::Alignment alignment) {
 
 void ElasticPanel::setWordWrap(bool on) {
     m_wordWrap = on;
+    setToolTip(m_wordWrap ? QString() : m_text);
     update();
 }
 
@@ -46,8 +53,15 @@ void ElasticPanel::paintEvent(QPaintEvent* event) {
     }
     painter.setPen(m_fill >= 100 ? palette().color(QPalette::HighlightedText)
                                  : palette().color(QPalette::WindowText));
-    const int flags = int(m_alignment) | (m_wordWrap ? Qt::TextWordWrap : 0);
-    painter.drawText(inner.adjusted(4, 0, -4, 0), flags, m_text);
+    const QRect area = inner.adjusted(4, 0, -4, 0);
+    if (m_wordWrap) {
+        painter.drawText(area, int(m_alignment) | Qt::TextWordWrap, m_text);
+        return;
+    }
+    // One line: what does not fit ends in "…", the tooltip holds the whole.
+    painter.drawText(
+        area, int(m_alignment),
+        fontMetrics().elidedText(accessibleLine(m_text), Qt::ElideRight, area.width()));
 }
 
 void ElasticPanel::mouseReleaseEvent(QMouseEvent* event) {

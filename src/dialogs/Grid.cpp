@@ -4,8 +4,20 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QStyledItemDelegate>
 
 namespace {
+
+// Ticks belong to the list's owner: the view must not turn one on a click or Space of its
+// own, behind the list's back. Nothing in a grid is edited in place either.
+class OwnerTicksDelegate : public QStyledItemDelegate {
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    bool editorEvent(QEvent*, QAbstractItemModel*, const QStyleOptionViewItem&,
+                     const QModelIndex&) override {
+        return false;
+    }
+};
 
 enum RowRole { TagRole = Qt::UserRole + 1, MarkRole, NodeRole, CollapsedRole };
 
@@ -17,6 +29,7 @@ Qt::Alignment toQt(int alignment) {
 
 Grid::Grid(QWidget* parent) : QTableWidget(parent) {
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setItemDelegate(new OwnerTicksDelegate(this));
     setSelectionMode(QAbstractItemView::SingleSelection);
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     verticalHeader()->hide();
@@ -157,6 +170,8 @@ void Grid::appendRow(const QString& text) {
     const QStringList parts = text.split(QLatin1Char('\t'));
     for (int c = 0; c < parts.size() && c < cols(); ++c)
         cell(r + m_headerRows, c)->setText(parts[c]);
+    if (m_wrapLast)
+        resizeRowToContents(r);
 }
 
 void Grid::removeGridRow(int row) {
@@ -202,8 +217,9 @@ void Grid::setCellTick(int row, int col, bool ticked) {
     if (isHeaderRow(row) || row >= rows() || col < 0 || col >= cols())
         return;
     QTableWidgetItem* it = cell(row, col);
-    // The view would turn the tick on a click or Space of its own, behind the list's back.
-    it->setFlags(it->flags() & ~Qt::ItemIsUserCheckable);
+    // Checkable, so that screen readers say an unticked row can be ticked; the view leaves
+    // the tick to the owner (OwnerTicksDelegate).
+    it->setFlags(it->flags() | Qt::ItemIsUserCheckable);
     it->setData(Qt::CheckStateRole, ticked ? Qt::Checked : Qt::Unchecked);
 }
 
@@ -270,8 +286,38 @@ void Grid::setTopVisibleRow(int row) {
 }
 
 void Grid::fitColumns(int first, int last) {
-    for (int c = std::max(first, 0); c <= last && c < cols(); ++c)
+    // A wrapping last column takes its width from the others: when they change, its rows
+    // need other heights.
+    const int fitted = m_wrapLast ? cols() - 2 : cols() - 1;
+    for (int c = std::max(first, 0); c <= last && c <= fitted; ++c)
         resizeColumnToContents(c);
+    fillWithLastColumn();
+}
+
+void Grid::setWrappingLastColumn(bool on) {
+    m_wrapLast = on;
+    setWordWrap(on);
+    setTextElideMode(on ? Qt::ElideNone : Qt::ElideRight);
+    setHorizontalScrollBarPolicy(on ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    fillWithLastColumn();
+}
+
+void Grid::fillWithLastColumn() {
+    if (!m_wrapLast || cols() == 0)
+        return;
+    int others = 0;
+    for (int c = 0; c < cols() - 1; ++c)
+        others += columnWidth(c);
+    const int width = std::max(viewport()->width() - others, 2 * fontMetrics().height());
+    if (columnWidth(cols() - 1) == width)
+        return;
+    setColumnWidth(cols() - 1, width);
+    resizeRowsToContents();
+}
+
+void Grid::resizeEvent(QResizeEvent* event) {
+    QTableWidget::resizeEvent(event);
+    fillWithLastColumn();
 }
 
 int Grid::columnWidthTwips(int col) const {

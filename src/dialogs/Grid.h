@@ -55,8 +55,8 @@ class Grid : public QTableWidget {
     // A yes/no mark per row, apart from the current cell.
     bool rowMarked(int row) const;
     void setRowMarked(int row, bool marked);
-    // A tick drawn in a cell, also read out by screen readers; the operator's clicks never
-    // change it by themselves.
+    // A tick drawn in a cell, also read out by screen readers (as checkable, ticked or not);
+    // the operator's clicks never change it by themselves.
     void setCellTick(int row, int col, bool ticked);
 
     // Outline: a node hides (Collapsed) or shows (Expanded) the rows under it up to the
@@ -71,6 +71,9 @@ class Grid : public QTableWidget {
     void setTopVisibleRow(int row);
 
     void fitColumns(int first, int last);
+    // The last column fills the width the others leave and wraps its text, each row as high
+    // as its text needs: a long line neither runs out of sight nor pushes the header away.
+    void setWrappingLastColumn(bool on);
     int columnWidthTwips(int col) const;
     void setColumnWidthTwips(int col, int width);
     int rowHeightTwips(int row) const;
@@ -94,6 +97,8 @@ class Grid : public QTableWidget {
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // Also the view's area changing size (a scroll bar coming or going).
+    void resizeEvent(QResizeEvent* event) override;
 
   private:
     int viewRow(int row) const { return row - m_headerRows; }
@@ -105,7 +110,11 @@ class Grid : public QTableWidget {
     void styleCell(QTableWidgetItem* item, int col) const;
     void applyNodeState(int row);
     void describeNode(int row);
+    // The wrapping last column takes the width the others leave in view; its rows are
+    // measured again when that changes.
+    void fillWithLastColumn();
 
+    bool m_wrapLast = false;
     int m_headerRows = 1;
     int m_headerCols = 0;
     QList<int> m_alignments;

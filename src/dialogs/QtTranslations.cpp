@@ -2,9 +2,14 @@
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 
 bool loadQtTranslations() {
+    // The texts Qt takes from the system by the language (the types of files in a file
+    // dialog) follow the program's, whatever language the workstation is set to.
+    QLocale::setDefault(
+        QLocale(QLocale::Chinese, QLocale::TraditionalChineseScript, QLocale::Taiwan));
     static QTranslator* translator = nullptr;
     if (translator)
         return true;

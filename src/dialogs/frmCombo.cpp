@@ -66,19 +66,19 @@ frmCombo::frmCombo(QWidget* parent)
     });
 }
 
-void frmCombo::setCaptions() {
-    m_fgCode->setCellText(0, 0, QStringLiteral("代碼"));
+void frmCombo::setCaptions(const QString& first) {
+    m_fgCode->setCellText(0, 0, first.isEmpty() ? QStringLiteral("代碼") : first);
     m_fgCode->setCellText(0, 1, QStringLiteral("說明"));
 }
 
-bool frmCombo::PickItem(const QString& pvSQL, QString& pvItem) {
+bool frmCombo::PickItem(const QString& pvSQL, QString& pvItem, const QString& pvCaption) {
     frmCombo& window = instance();
     bool answer = false;
     trapFailure(QStringLiteral("PickItem"), Record::Report, [&] {
         window.m_picked = false;
         FGLoad(*window.m_fgCode, pvSQL);
         // The query may have taken the second column away and brought it back empty.
-        window.setCaptions();
+        window.setCaptions(pvCaption);
         window.m_fgCode->fitColumns(0, window.m_fgCode->cols() - 1);
         DockBottomRight(&window);
         window.m_fgCode->setFocus();

@@ -13,15 +13,17 @@ class frmCombo : public QDialog {
   public:
     static frmCombo& instance();
     // Fills the list with the rows of pvSQL (head-office connection), shows it; on yes
-    // pvItem = column 0 of the picked row.
-    static bool PickItem(const QString& pvSQL, QString& pvItem);
+    // pvItem = column 0 of the picked row. The first column is headed pvCaption when the
+    // caller names what it lists, otherwise "代碼".
+    static bool PickItem(const QString& pvSQL, QString& pvItem,
+                         const QString& pvCaption = QString());
 
   protected:
     void reject() override;
 
   private:
     explicit frmCombo(QWidget* parent = nullptr);
-    void setCaptions();
+    void setCaptions(const QString& first = QString());
     void fgCode_Click();
     void cmdBottom_Click();
 

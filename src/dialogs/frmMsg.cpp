@@ -2,6 +2,7 @@
 
 #include "common/Failure.h"
 #include "common/Globals.h"
+#include "dialogs/Accessibility.h"
 #include "dialogs/Beep.h"
 #include "dialogs/UiFont.h"
 #include "dialogs/WindowPlacement.h"
@@ -79,6 +80,8 @@ void frmMsg::ShowMsg(const QString& message, int pvSeconds) {
         window.m_ticks = 0;
         window.m_Timer1->start(1000);
         window.m_txtMsg->setPlainText(message);
+        // Screen readers name the window by what it says.
+        window.setAccessibleName(accessibleLine(message));
         window.setEnabled(true);
         window.exec();
     });

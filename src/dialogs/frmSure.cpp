@@ -2,6 +2,7 @@
 
 #include "common/Failure.h"
 #include "common/Process.h"
+#include "dialogs/Accessibility.h"
 #include "dialogs/ElasticPanel.h"
 #include "dialogs/Grid.h"
 #include "dialogs/UiFont.h"
@@ -104,6 +105,10 @@ bool frmSure::present(const QString& pvMsg, const QString& pvTitle, const QStrin
         m_cmdOK->setText(okTitle);
         m_cmdCancel->setText(cancelTitle);
         setWindowTitle(pvTitle);
+        // Screen readers name the box by its title and what it says.
+        const QString said = accessibleLine(pvMsg);
+        const QString title = pvTitle.trimmed();
+        setAccessibleName(title.isEmpty() || said.isEmpty() ? title + said : title + u':' + said);
         const bool question = pvReturn.toUpper() != QStringLiteral("N");
         setFixedHeight(twips(noList && pbShortSize ? kShortHeight : kTallHeight));
         // The bar has its width only once the layout ran.

@@ -22,8 +22,12 @@ QString sqlDate(const QDate& date) {
     return QuotDate(QDateTime(date, QTime(0, 0)));
 }
 
-// A stop at a store: the reason goes to the text log and the status line.
-bool stopAt(const QString& message) {
+const QString kLogType = QStringLiteral("發票轉出");
+
+// A stop at a store: the reason goes to the text log and the status line, and is kept for the
+// export's line in the operator log.
+bool stopAt(const QString& message, QString& stopReason) {
+    stopReason = message;
     WriteLog(message);
     DispElaMsg(message);
     return false;
@@ -54,36 +58,34 @@ QList<InvoiceRow> invoicesOf(const QString& posID, const QString& from, const QS
 
 // One store's files; false when the export has to stop at this store.
 bool exportStore(InvoiceExportFiles& files, const QString& storeID, const QDate& from,
-                 const QDate& to) {
+                 const QDate& to, QString& stopReason) {
     QString compNo;
     {
         Recordset store =
             headOffice().execute(QStringLiteral("select compno from store ") +
                                  QStringLiteral(" where storeid = ") + SqlQuote(storeID));
-        if (store.atEnd()) {
-            DispElaMsg(QStringLiteral("分店資料中找不到此分店-") + storeID);
-            return false;
-        }
+        if (store.atEnd())
+            return stopAt(QStringLiteral("分店資料中找不到此分店-") + storeID, stopReason);
         compNo = store.text(QStringLiteral("compno"));
     }
-    if (compNo.isEmpty()) {
-        DispElaMsg(QStringLiteral("分店資料中無此分店的資料庫名稱-") + storeID);
-        return false;
-    }
+    if (compNo.isEmpty())
+        return stopAt(QStringLiteral("分店資料中無此分店的資料庫名稱-") + storeID, stopReason);
     Connection& conn = storeConnection();
     if (!ConnectServer(compNo, conn))
         return stopAt(QStringLiteral("無法連線到資料庫,分店:") + storeID + QStringLiteral("(") +
-                      compNo + QStringLiteral(") "));
+                          compNo + QStringLiteral(") "),
+                      stopReason);
     QString taxID;
     {
         Recordset param = conn.execute(
             QStringLiteral("select * from xxparam where upper(paramid) = 'INVHEAD1' "));
         if (param.atEnd())
-            return stopAt(storeID + QStringLiteral("-未設定店家統編(xxparam.InvHead1)"));
+            return stopAt(storeID + QStringLiteral("-未設定店家統編(xxparam.InvHead1)"),
+                          stopReason);
         taxID = trimSpaces(param.text(QStringLiteral("ParamValue"))).right(8);
     }
     if (taxID.isEmpty())
-        return stopAt(storeID + QStringLiteral("-店家統編是空白的(xxparam.InvHead1)"));
+        return stopAt(storeID + QStringLiteral("-店家統編是空白的(xxparam.InvHead1)"), stopReason);
 
     QString rememberedDay;
     const QString first = sqlDate(from);
@@ -121,9 +123,11 @@ QString invoiceRequestProblem(const QDate& from, const QDate& to, const QStringL
     return QString();
 }
 
-InvoiceOutcome ExportInvoices(const QDate& from, const QDate& to, const QStringList& stores) {
+InvoiceOutcome ExportInvoices(const QDate& from, const QDate& to, const QStringList& stores,
+                              InvoiceExportReport* report) {
     InvoiceExportFiles files;
     bool allStores = false;
+    QString stopReason;
     trapFailure(QStringLiteral("cmdExportInv_Click"), Record::Report, [&] {
         files.folder = liveSettings().OrderDir;
         // Without the folder every line would be lost, one warning at a time.
@@ -132,16 +136,27 @@ InvoiceOutcome ExportInvoices(const QDate& from, const QDate& to, const QStringL
         // Each store's files go to disk once the store is done: a store that stops leaves
         // the files as they were before it.
         for (const QString& storeID : stores) {
-            if (!exportStore(files, storeID, from, to))
+            if (!exportStore(files, storeID, from, to, stopReason))
                 return;
             saveInvoiceFiles(files);
         }
         allStores = true;
     });
+    // The files put on disk: a store that stopped the export left its own unwritten.
+    const int written = int(files.written.size() - files.unsaved.size());
+    if (report)
+        *report = {files.folder, written};
+    const QString where = QString::number(written) + QStringLiteral("個檔案在") + files.folder;
     if (!allStores) {
+        WriteFGLog(kLogType,
+                   QStringLiteral("發票轉出未完成:") +
+                       (stopReason.isEmpty() ? QStringLiteral("請看錯誤記錄檔") : stopReason) +
+                       QStringLiteral(",已寫入") + where,
+                   Severity::Undone);
         noteRunFailure();
         return InvoiceOutcome::Stopped;
     }
+    WriteFGLog(kLogType, QStringLiteral("發票檔已轉出:") + where);
     if (files.linesToCheck > 0) {
         noteRunFailure();
         return InvoiceOutcome::LinesToCheck;
@@ -149,8 +164,12 @@ InvoiceOutcome ExportInvoices(const QDate& from, const QDate& to, const QStringL
     return InvoiceOutcome::Done;
 }
 
-QString invoiceDoneMessage(InvoiceOutcome outcome) {
-    const QString done = QStringLiteral("發票檔已轉出!!");
+QString invoiceDoneMessage(InvoiceOutcome outcome, const InvoiceExportReport* report) {
+    QString done = QStringLiteral("發票檔已轉出!!");
+    if (report)
+        done += report->files == 0 ? QStringLiteral("\n沒有符合的發票,未寫入檔案")
+                                   : QStringLiteral("\n共") + QString::number(report->files) +
+                                         QStringLiteral("個檔案,存放在\n") + report->folder;
     if (outcome == InvoiceOutcome::LinesToCheck)
         return done + QStringLiteral("\n有資料行需要檢查,請看文字記錄檔");
     return done;

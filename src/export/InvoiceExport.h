@@ -15,11 +15,20 @@ enum class InvoiceOutcome {
 // is one that was not given or is no date); empty when the export may run.
 QString invoiceRequestProblem(const QDate& from, const QDate& to, const QStringList& stores);
 
+// Where an export put its files.
+struct InvoiceExportReport {
+    QString folder;
+    int files = 0; // files written
+};
+
 // Writes the invoice summary and void files of every store, in the order given, for the
 // invoices issued from..to into the data folder. Stops at the first store that cannot be
-// exported, with its message on the status line. Every outcome but Done is noted as a run
-// failure.
-InvoiceOutcome ExportInvoices(const QDate& from, const QDate& to, const QStringList& stores);
+// exported, with its message on the status line. The operator log gets the outcome: the
+// folder and the number of files, or why it stopped. Every outcome but Done is noted as a
+// run failure.
+InvoiceOutcome ExportInvoices(const QDate& from, const QDate& to, const QStringList& stores,
+                              InvoiceExportReport* report = nullptr);
 
-// The closing message of an export that was not stopped.
-QString invoiceDoneMessage(InvoiceOutcome outcome);
+// The closing message of an export that was not stopped; with its report, it also says where
+// the files went.
+QString invoiceDoneMessage(InvoiceOutcome outcome, const InvoiceExportReport* report = nullptr);

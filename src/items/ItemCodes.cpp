@@ -2,69 +2,155 @@
 
 #include "common/Failure.h"
 #include "common/Logs.h"
+#include "common/Paths.h"
 #include "common/OperatorLog.h"
 #include "common/Process.h"
 #include "common/TextFile.h"
 #include "common/TrimSpaces.h"
 #include "db/Database.h"
 #include "db/Dialect.h"
+#include "items/ItemErrList.h"
 
 namespace {
 
-// "FILE 第N行" of a message about one line of the import.
-QString lineOf(const QString& path, qsizetype index) {
-    return path + QStringLiteral(" 第") + QString::number(index + 1) + QStringLiteral("行");
+const QString kLabel = QStringLiteral("ImportItemData");
+const QString kLogType = QStringLiteral("單品代碼");
+// Lines found wrong that the operator log names one by one; the count covers the rest.
+constexpr int kNamedProblems = 10;
+
+// "第N行" of the line at index (the header is line 1).
+QString lineNumber(qsizetype index) {
+    return QStringLiteral("第") + QString::number(index + 1) + QStringLiteral("行");
+}
+
+struct ImportLine {
+    qsizetype index;
+    QString name;
+    QString code;
+};
+
+// What is wrong with a data line, in the operator's words; empty when it can be imported.
+// A line that could only be read by guessing is wrong: stored, it would be a name no item
+// has, or the code of another name.
+QString lineProblem(const QByteArray& raw, const QString& line) {
+    // Bytes that are no code page 950 text come back as "?" or U+FFFD.
+    if (line.count(u'?') != raw.count('?') || line.contains(QChar(0xFFFD)) ||
+        line.contains(QChar(u'\0')))
+        return QStringLiteral("有無法辨識的字元(不是Big5文字)");
+    if (line.isEmpty())
+        return QString();
+    const QStringList pieces = line.split(u',');
+    if (pieces.size() < 2)
+        return QStringLiteral("沒有逗號分開品名和代碼");
+    if (trimSpaces(pieces.at(0)).isEmpty() && !trimSpaces(pieces.at(1)).isEmpty())
+        return QStringLiteral("有代碼但沒有品名");
+    return QString();
+}
+
+// The data lines of the file, every one checked before anything is written; problems
+// receives "第N行:what" of each wrong line.
+QList<ImportLine> checkedLines(const QString& path, const QList<QByteArray>& raw,
+                               QStringList& problems) {
+    QList<ImportLine> lines;
+    for (qsizetype i = 1; i < raw.size(); ++i) {
+        const QString line = fromCp950(raw.at(i));
+        const QString problem = lineProblem(raw.at(i), line);
+        if (!problem.isEmpty()) {
+            problems.append(lineNumber(i) + u':' + problem);
+            continue;
+        }
+        const QStringList pieces = line.split(u',');
+        // The missing-item list saves a name that holds "," unquoted: such a line is cut
+        // after its second piece and the operator should look at it.
+        if (pieces.size() > 2)
+            WriteLog(QStringLiteral("匯入單品代碼:") + path + u' ' + lineNumber(i) +
+                     QStringLiteral("不只兩欄,請檢查:") + line);
+        lines.append({i, pieces.size() < 2 ? QString() : trimSpaces(pieces.at(0)),
+                      pieces.size() < 2 ? QString() : trimSpaces(pieces.at(1))});
+    }
+    return lines;
+}
+
+// The rows of the missing-item list that the import gave a code leave it: the page shows what
+// still has none.
+void takeOffMissingList(const QStringList& coded) {
+    QList<ItemErrRow> rows = ItemErrList::instance().rows();
+    const qsizetype before = rows.size();
+    rows.removeIf([&](const ItemErrRow& row) { return coded.contains(row.name); });
+    if (rows.size() == before)
+        return;
+    ItemErrList::instance().setRows(rows);
+    // A list saved empty would keep its old rows in the file; without the file the list
+    // starts anew, as when the operator deletes it.
+    if (rows.isEmpty())
+        trapFailure(QStringLiteral("SaveItemErr"), Record::Log, [] { removeFile(itemErrFile()); });
+    else
+        SaveItemErr();
+    WriteFGLog(kLogType, QStringLiteral("已從缺少代碼的清單移除") +
+                             QString::number(before - rows.size()) + QStringLiteral("個品名"));
 }
 
 } // namespace
 
-bool ImportItemData(const QString& path) {
-    return trapFailure(QStringLiteral("ImportItemData"), Record::Report, [&] {
-        const QList<QByteArray> lines = splitLines(readImportFile(path));
-        if (lines.isEmpty())
-            throw Failure(62, QStringLiteral("Input past end of file: ") + path);
+bool ImportItemData(const QString& path, QString* problem) {
+    // The operator reads what went wrong in the operator log and the box; the error log
+    // keeps the program's own failure texts.
+    QString told;
+    const auto fail = [&](const QString& message) {
+        told = message;
+        WriteFGLog(kLogType, QStringLiteral("匯入單品代碼失敗:") + path + u' ' + message,
+                   Severity::Failure);
+    };
+    // Where the import stands when a failure ends it.
+    QString failing = QStringLiteral("無法讀取這個檔案(請看錯誤記錄檔)");
+    bool whole = false;
+    trapFailure(kLabel, Record::Log, [&] {
+        const QList<QByteArray> raw = splitLines(readImportFile(path));
+        if (raw.isEmpty()) {
+            fail(QStringLiteral("檔案是空的"));
+            return;
+        }
+        QStringList problems;
+        const QList<ImportLine> lines = checkedLines(path, raw, problems);
+        if (!problems.isEmpty()) {
+            fail(QString::number(problems.size()) + QStringLiteral("行有誤,沒有更新任何代碼"));
+            const QStringList named = problems.mid(0, kNamedProblems);
+            for (const QString& line : named)
+                WriteFGLog(kLogType, line, Severity::Failure);
+            told += u'\n' + named.join(u'\n') +
+                    (problems.size() > named.size() ? QStringLiteral("\n…") : QString());
+            return;
+        }
         int updated = 0;
-        for (qsizetype i = 1; i < lines.size(); ++i) {
-            const QByteArray& raw = lines.at(i);
-            // Bytes that are no code page 950 text come back as "?" or U+FFFD; stored, they
-            // would be a name that no item has.
-            const QString line = fromCp950(raw);
-            if (line.count(u'?') != raw.count('?') || line.contains(QChar(0xFFFD)) ||
-                line.contains(QChar(u'\0')))
-                throw Failure(5, QStringLiteral("無法辨識的字元: ") + lineOf(path, i));
-            if (!line.isEmpty()) {
-                const QStringList pieces = line.split(u',');
-                if (pieces.size() < 2)
-                    throw Failure(9, QStringLiteral("Subscript out of range: ") + lineOf(path, i));
-                // The missing-item list saves a name that holds "," unquoted: such a line is
-                // cut after its second piece and the operator should look at it.
-                if (pieces.size() > 2)
-                    WriteLog(QStringLiteral("匯入單品代碼:") + lineOf(path, i) +
-                             QStringLiteral("不只兩欄,請檢查:") + line);
-                const QString name = trimSpaces(pieces.at(0));
-                const QString code = trimSpaces(pieces.at(1));
-                if (!code.isEmpty()) {
-                    int changed = 0;
-                    try {
-                        changed = setItemCode(name, code);
-                    } catch (const Failure& failure) {
-                        throw Failure(failure.number(),
-                                      failure.description() + u' ' + lineOf(path, i));
-                    }
-                    if (changed > 0)
-                        ++updated;
-                    else
-                        WriteFGLog(QStringLiteral("單品代碼"),
-                                   QStringLiteral("找不到品名:") + name);
+        QStringList coded;
+        for (const ImportLine& line : lines) {
+            if (!line.code.isEmpty()) {
+                failing = lineNumber(line.index) +
+                          QStringLiteral("更新資料庫失敗(請看錯誤記錄檔),前面已更新") +
+                          QString::number(updated) + QStringLiteral("個品名的代碼");
+                if (setItemCode(line.name, line.code) > 0) {
+                    ++updated;
+                    coded.append(line.name);
+                } else {
+                    WriteFGLog(kLogType, QStringLiteral("找不到品名:") + line.name);
                 }
             }
-            SetStatusText(QStringLiteral("已處理") + QString::number(i) + QStringLiteral("行"));
+            SetStatusText(QStringLiteral("已處理") + QString::number(line.index) +
+                          QStringLiteral("行"));
             letEventsRun();
         }
-        WriteFGLog(QStringLiteral("單品代碼"), QStringLiteral("已更新") + QString::number(updated) +
-                                                   QStringLiteral("個品名的代碼"));
+        failing = QStringLiteral("匯入時發生錯誤(請看錯誤記錄檔)");
+        WriteFGLog(kLogType, QStringLiteral("已更新") + QString::number(updated) +
+                                 QStringLiteral("個品名的代碼"));
+        takeOffMissingList(coded);
         DispElaMsg(QStringLiteral("處理完成"));
+        whole = true;
     });
+    if (!whole && told.isEmpty())
+        fail(failing);
+    if (!whole && problem)
+        *problem = told;
+    return whole;
 }
 
 QString itemPickSql(const QString& filter) {

@@ -152,12 +152,14 @@ bool ReadLineU(QIODevice& piInFile, QString& psLine) {
     return collected;
 }
 
-void ImprotMenu() {
+int ImprotMenu() {
+    int found = 0;
     trapFailure(QStringLiteral("ImprotMenu"), Record::Report, [&] {
         const QString folder = liveSettings().OrderDir;
         WriteLog(QStringLiteral("MENU轉入作業開始"));
         const QStringList names =
             QDir(folder).entryList({QStringLiteral("WEPITEM*.txt")}, QDir::Files, QDir::Name);
+        found = int(names.size());
         Connection conn;
         // A file that fails stays for the next import; the others go on. The operator log
         // names the file, and the line or the database at fault.
@@ -178,7 +180,10 @@ void ImprotMenu() {
                 failed(name, line > 0 ? QStringLiteral("，第") + QString::number(line) +
                                             QStringLiteral("行")
                                       : QString());
+            else
+                WriteFGLog(QStringLiteral("系統"), QStringLiteral("菜單檔轉入完成，檔名:") + name);
         }
         WriteLog(QStringLiteral("MENU轉入作業完成"));
     });
+    return found;
 }

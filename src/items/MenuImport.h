@@ -6,8 +6,9 @@ class QIODevice;
 
 // Imports the menu files "WEPITEM*.txt" waiting in the data folder: every item whose code
 // the target database does not know is added to its menuitem table, and each file is
-// moved into the program's LOG folder.
-void ImprotMenu();
+// moved into the program's LOG folder. The operator log names each file imported or not.
+// The number of menu files found.
+int ImprotMenu();
 
 // Reads the next line of a UTF-16 little-endian menu file. True when the line holds at
 // least one character; false for an empty line (psLine then empty) and at the end of the

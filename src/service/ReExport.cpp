@@ -1,6 +1,7 @@
 #include "service/ReExport.h"
 
 #include "common/Clock.h"
+#include "common/DateDisplay.h"
 #include "common/Failure.h"
 #include "common/Logs.h"
 #include "common/OperatorLog.h"
@@ -100,12 +101,20 @@ bool reExportDate(const QDate& date, const QString& storeID, bool ordersOnly) {
         }
     });
     const bool done = ran && runFailures() == failuresBefore;
+    // The operator log keeps what was asked for and how it ended.
+    const QString asked = QStringLiteral("重轉") + DBDateDisp(date) +
+                          (ordersOnly ? QStringLiteral("起的訂單")
+                                      : (storeID.isEmpty() ? QStringLiteral("全部分店")
+                                                           : QStringLiteral("分店") + storeID) +
+                                            QStringLiteral("的資料"));
     if (done) {
+        WriteFGLog(QStringLiteral("系統"), asked + QStringLiteral("完成"));
         DispElaMsg(QStringLiteral("轉檔完成"));
     } else {
         const QString message = QStringLiteral("轉檔未完成,請看錯誤記錄檔");
+        WriteFGLog(QStringLiteral("系統"), asked + QStringLiteral("未完成,請看錯誤記錄檔"),
+                   Severity::Undone);
         DispElaMsg(message);
-        WriteLog(message);
         WarningBox::current().show(message);
     }
     return done;

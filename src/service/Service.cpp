@@ -59,7 +59,7 @@ Service::Service(QTimer* timer1, QTimer* timerStart, QObject* parent)
         connect(m_timerStart, &QTimer::timeout, this, &Service::TimerStart_Timer);
     }
     m_retryTimer->setSingleShot(true);
-    connect(m_retryTimer, &QTimer::timeout, this, &Service::cmdStart_Click);
+    connect(m_retryTimer, &QTimer::timeout, this, [this] { startService(false); });
     // The clock also ticks while a cycle or a minute is waited out and while paused, so
     // that a living program never looks like a hung one.
     connect(m_clockTimer, &QTimer::timeout, this,
@@ -68,6 +68,8 @@ Service::Service(QTimer* timer1, QTimer* timerStart, QObject* parent)
 }
 
 Service::State Service::state() const {
+    if (m_starting)
+        return State::Starting;
     if (m_startFailed)
         return State::StartFailed;
     if (m_working > 0)
@@ -128,7 +130,7 @@ void Service::TimerStart_Timer() {
     trapFailure(QStringLiteral("TimerStart_Timer"), Record::Log, [&] {
         WriteLog(QStringLiteral("TimerStart_Timer"));
         stopTimerStart();
-        cmdStart_Click();
+        startService(false);
     });
 }
 
@@ -155,77 +157,95 @@ bool Service::AddTable_ERP_Item() {
 }
 
 void Service::cmdStart_Click() {
+    startService(true);
+}
+
+void Service::startService(bool byHand) {
     // The connection retries let events run: a second start (the automatic one coming due,
     // a click) arriving meanwhile is refused as busy.
     if (m_starting)
         return;
-    FlagGuard starting(m_starting);
-    const bool ran = trapFailure(QStringLiteral("cmdStart_Click"), Record::Log, [&] {
-        SetInitMode();
-        QString reason;
-        if (!ConnectServer(QStringLiteral("CNTR"), headOffice(), &reason)) {
-            SetOffLineMode();
-            stopTimerStart();
-            startFailed(reason);
-            return;
-        }
-        if (!DBTableExists(&headOffice(), QStringLiteral("ERPLog"))) {
-            if (CreateTable_ERPLog()) {
-                WriteFGLog(QStringLiteral("系統"), QStringLiteral("成功建立作業記錄檔(ERPLog)"));
-            } else {
-                const QString message = QStringLiteral("未能建立作業記錄檔(ERPLog)");
-                WriteFGLog(QStringLiteral("系統"), message, Severity::Failure);
-                WriteLog(message);
+    {
+        FlagGuard starting(m_starting);
+        // The lamp and the status line say at once that the start is trying.
+        notifyState();
+        SetStatusText(QStringLiteral("連線中…"));
+        const bool ran = trapFailure(QStringLiteral("cmdStart_Click"), Record::Log, [&] {
+            SetInitMode();
+            ConnectFailure failure;
+            if (!ConnectServer(QStringLiteral("CNTR"), headOffice(), &failure)) {
                 SetOffLineMode();
                 stopTimerStart();
-                startFailed(message);
+                startFailed(failure.cause, failure.driverText, byHand);
                 return;
             }
-        }
-        if (!DBTableExists(&headOffice(), QStringLiteral("ERP_Item")) && !AddTable_ERP_Item()) {
-            // The program ends here; nothing may start the service again meanwhile.
+            if (!DBTableExists(&headOffice(), QStringLiteral("ERPLog"))) {
+                if (CreateTable_ERPLog()) {
+                    WriteFGLog(QStringLiteral("系統"),
+                               QStringLiteral("成功建立作業記錄檔(ERPLog)"));
+                } else {
+                    const QString message = QStringLiteral("未能建立作業記錄檔(ERPLog)");
+                    WriteFGLog(QStringLiteral("系統"), message, Severity::Failure);
+                    WriteLog(message);
+                    SetOffLineMode();
+                    stopTimerStart();
+                    startFailed(message, QString(), byHand);
+                    return;
+                }
+            }
+            if (!DBTableExists(&headOffice(), QStringLiteral("ERP_Item")) && !AddTable_ERP_Item()) {
+                // The program ends here; nothing may start the service again meanwhile.
+                stopTimerStart();
+                m_endRequested = true;
+                emit programEndRequested();
+                QCoreApplication::exit(1);
+                return;
+            }
+            UpdateDB();
+            AddField_MatIO();
+            QString caption1, caption2, caption3;
+            getMainPayType(caption1, caption2, caption3);
+            // The date and time as the operator log shows them, whatever the locale.
+            const QString message = QStringLiteral("服務已啟動...(") +
+                                    localNow().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")) +
+                                    QStringLiteral(")");
+            SetStatusText(message);
+            WriteFGLog(QStringLiteral("START"), message);
+            WriteLog(QStringLiteral("*** Server START ***"));
+            setTimer1(true, 1000);
+            m_running = true;
+            m_paused = false;
+            m_startFailed = false;
+            m_lastStartFailure.clear();
+            m_retryTimer->stop();
             stopTimerStart();
-            m_endRequested = true;
-            emit programEndRequested();
-            QCoreApplication::exit(1);
-            return;
+        });
+        if (!ran) {
+            stopTimerStart();
+            if (!m_running && !m_endRequested) {
+                SetOffLineMode();
+                startFailed(QStringLiteral("啟動時發生錯誤,請看錯誤記錄檔"), QString(), byHand);
+            }
         }
-        UpdateDB();
-        AddField_MatIO();
-        QString caption1, caption2, caption3;
-        getMainPayType(caption1, caption2, caption3);
-        // The date and time as the operator log shows them, whatever the locale.
-        const QString message = QStringLiteral("服務已啟動...(") +
-                                localNow().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")) +
-                                QStringLiteral(")");
-        SetStatusText(message);
-        WriteFGLog(QStringLiteral("START"), message);
-        WriteLog(QStringLiteral("*** Server START ***"));
-        setTimer1(true, 1000);
-        m_running = true;
-        m_paused = false;
-        m_startFailed = false;
-        m_lastStartFailure.clear();
-        m_retryTimer->stop();
-        stopTimerStart();
-    });
-    if (!ran) {
-        stopTimerStart();
-        if (!m_running && !m_endRequested) {
-            SetOffLineMode();
-            startFailed(QStringLiteral("請看錯誤記錄檔"));
-        }
+    }
+    // 暫停服務 pressed while the start waited: taken now, whichever way the start went.
+    if (m_pauseRequested && !m_endRequested) {
+        m_pauseRequested = false;
+        pause();
     }
     notifyState();
 }
 
 // A start that failed is a state of its own, shown until the next start succeeds; the
 // start is tried again every minute, so a database that comes up after this workstation
-// is still served the same night. The operator log gets the reason once, not every minute.
-void Service::startFailed(const QString& reason) {
-    const QString message =
-        QStringLiteral("服務啟動失敗:") + databaseServerAddress() + QLatin1Char(' ') + reason;
-    if (message != m_lastStartFailure) {
+// is still served the same night. The operator log gets the reason of every start the
+// operator asked for, and of the clock's retries only when it changes.
+void Service::startFailed(const QString& cause, const QString& driverText, bool byHand) {
+    QString message = QStringLiteral("服務啟動失敗:") + cause + QStringLiteral(",資料庫主機") +
+                      databaseServerAddress() + QStringLiteral(",每分鐘自動重試");
+    if (!driverText.isEmpty())
+        message += QStringLiteral("。驅動程式訊息:") + driverText;
+    if (byHand || message != m_lastStartFailure) {
         WriteFGLog(QStringLiteral("系統"), message, Severity::Failure);
         DispElaMsg(message);
     } else {
@@ -238,14 +258,12 @@ void Service::startFailed(const QString& reason) {
 }
 
 void Service::cmdStop_Click() {
-    // Not in the middle of a start that still waits for its connection.
-    if (m_starting)
-        return;
-    // In the middle of a cycle or an upload the pause waits for the end of that step.
-    if (m_busy || m_working > 0) {
+    // In the middle of a start, a cycle or an upload the pause waits for the end of that step.
+    if (m_starting || m_busy || m_working > 0) {
         if (!m_pauseRequested) {
             m_pauseRequested = true;
-            DispElaMsg(QStringLiteral("作業中,完成後暫停服務"));
+            DispElaMsg(m_starting ? QStringLiteral("連線中,完成後暫停服務")
+                                  : QStringLiteral("作業中,完成後暫停服務"));
         }
         return;
     }
@@ -262,6 +280,7 @@ void Service::pause() {
         setTimer1(false, m_timer1Interval);
         m_running = false;
         m_paused = true;
+        m_startFailed = false;
         m_retryTimer->stop();
     });
     notifyState();

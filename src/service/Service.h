@@ -12,8 +12,9 @@
 class Service : public QObject {
     Q_OBJECT
   public:
-    // What the lamp shows. Working: a cycle, an upload or an operator's job runs.
-    enum class State { NotStarted, Running, Working, Paused, StartFailed };
+    // What the lamp shows. Starting: a start waits for the head-office database. Working: a
+    // cycle, an upload or an operator's job runs.
+    enum class State { NotStarted, Starting, Running, Working, Paused, StartFailed };
     Q_ENUM(State)
 
     // The window hands over its timers Timer1 and TimerStart; without them the service
@@ -23,6 +24,8 @@ class Service : public QObject {
                      QObject* parent = nullptr);
 
     void TimerStart_Timer();
+    // A start asked for by the operator (the button) or by a job: its failure is always told,
+    // in the operator log and the status line.
     void cmdStart_Click();
     void cmdStop_Click();
     void Timer1_Timer();
@@ -81,7 +84,10 @@ class Service : public QObject {
     void setTimer1(bool enabled, int interval);
     void stopTimerStart();
     void waitOutMinute(const QString& minute);
-    void startFailed(const QString& reason);
+    // byHand: the operator (or a job) asked for this start; a start of the clock's tells a
+    // failure only when it differs from the one before.
+    void startService(bool byHand);
+    void startFailed(const QString& cause, const QString& driverText, bool byHand);
     void pause();
     void notifyState();
 

@@ -178,10 +178,11 @@ bool readStatusReport(StatusReport& report, QString& reason) {
     }
     LoadItemErr();
     report.itemsWithoutCode = static_cast<int>(ItemErrList::instance().rows().size());
-    QString why;
+    ConnectFailure why;
     if (!ConnectServer(QStringLiteral("CNTR"), headOffice(), &why)) {
         reason = QStringLiteral("the head-office database CNTR cannot be reached on ") +
-                 databaseServerAddress() + QStringLiteral(": ") + why;
+                 databaseServerAddress() + QStringLiteral(": ") + why.cause +
+                 (why.driverText.isEmpty() ? QString() : QStringLiteral(": ") + why.driverText);
         return false;
     }
     try {

@@ -114,10 +114,11 @@ void InvoicePage::cmdExportInv_Click() {
             return;
         }
         BusyWindow busy(window());
+        InvoiceExportReport report;
         const InvoiceOutcome outcome =
-            ExportInvoices(dateOf(m_txtInvDateB), dateOf(m_txtInvDateE), stores);
+            ExportInvoices(dateOf(m_txtInvDateB), dateOf(m_txtInvDateE), stores, &report);
         if (outcome != InvoiceOutcome::Stopped)
-            frmSure::SHOWMSG(invoiceDoneMessage(outcome), QStringLiteral("訊息視窗"),
+            frmSure::SHOWMSG(invoiceDoneMessage(outcome, &report), QStringLiteral("訊息視窗"),
                              QStringLiteral("N"));
     });
 }

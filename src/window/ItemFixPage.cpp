@@ -57,7 +57,8 @@ void ItemFixPage::cmdSelectItem_Click() {
             return;
         }
         QString picked;
-        if (!frmCombo::PickItem(itemPickSql(trimSpaces(m_txtItemName->text())), picked))
+        if (!frmCombo::PickItem(itemPickSql(trimSpaces(m_txtItemName->text())), picked,
+                                QStringLiteral("品項名稱")))
             return;
         QString code;
         if (!frmANumKey::ShowInput2(code, QStringLiteral("請輸入新的代碼")))
@@ -97,6 +98,10 @@ void ItemFixPage::cmdUpdateItemCode_Click() {
             return;
         BusyWindow busy(window());
         const int changed = setItemCode(name, code);
+        WriteFGLog(QStringLiteral("單品代碼"), u'[' + name + QStringLiteral("]的代碼已改為") +
+                                                   code + QStringLiteral(",共更新") +
+                                                   QString::number(changed) +
+                                                   QStringLiteral("筆資料"));
         frmSure::SHOWMSG(QStringLiteral("修改完成!\r\n共更新") + QString::number(changed) +
                              QStringLiteral("筆資料"),
                          kTitle, QStringLiteral("N"));

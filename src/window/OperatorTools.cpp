@@ -1,14 +1,12 @@
 #include "window/OperatorTools.h"
 
-#include "window/BusyWindow.h"
-#include "window/ShellOpen.h"
-#include "window/StatusPage.h"
-#include "window/fmKestrun.h"
+#include "common/DateDisplay.h"
 #include "common/Failure.h"
 #include "common/Globals.h"
 #include "common/OperatorLog.h"
 #include "common/Paths.h"
 #include "db/Database.h"
+#include "dialogs/ChineseFileList.h"
 #include "dialogs/fmStoreDisp.h"
 #include "dialogs/frmFgDate.h"
 #include "dialogs/frmSure.h"
@@ -16,6 +14,10 @@
 #include "service/DayLog.h"
 #include "service/ReExport.h"
 #include "service/Service.h"
+#include "window/BusyWindow.h"
+#include "window/ShellOpen.h"
+#include "window/StatusPage.h"
+#include "window/fmKestrun.h"
 
 #include <QCheckBox>
 #include <QFileDialog>
@@ -24,6 +26,7 @@
 namespace {
 
 const QString kPauseFirst = QStringLiteral("請先暫停服務");
+const QString kViewLog = QStringLiteral("檢視LOG");
 
 // The file types of the import; file systems that tell letter cases apart also list the
 // upper-case names that Windows tools write.
@@ -36,6 +39,17 @@ QString importFilter() {
 }
 
 } // namespace
+
+QString chooseImportFile(QWidget* owner) {
+    QFileDialog dlgFile(owner, QStringLiteral("匯入單品代碼"), programFolder(), importFilter());
+    dlgFile.setObjectName(QStringLiteral("dlgFile"));
+    showFilesInChinese(dlgFile);
+    dlgFile.setAcceptMode(QFileDialog::AcceptOpen);
+    dlgFile.setFileMode(QFileDialog::ExistingFile);
+    if (dlgFile.exec() != QDialog::Accepted)
+        return QString();
+    return dlgFile.selectedFiles().value(0);
+}
 
 OperatorTools::OperatorTools(fmKestrun& window, Service& service)
     : QObject(&window), m_window(window), m_service(service) {
@@ -63,12 +77,19 @@ void OperatorTools::cmdViewLog_Click() {
         if (!fmStoreDisp::SelectOneStore())
             return;
         const QString file = dayLogFile(day, fmStoreDisp::instance().StoreID());
+        // The status line says what happened, the operator log also which file it was.
         if (!FileExists(file)) {
             DispElaMsg(QStringLiteral("LOG檔案不存在"));
+            WriteFGLog(kViewLog, QStringLiteral("LOG檔案不存在:") + file);
             return;
         }
-        if (!ShellOpen(file))
-            DispElaMsg(QStringLiteral("無法開啟LOG檔案:") + file);
+        if (!ShellOpen(file)) {
+            const QString message = QStringLiteral("無法開啟LOG檔案:") + file;
+            DispElaMsg(message);
+            WriteFGLog(kViewLog, message);
+            return;
+        }
+        WriteFGLog(kViewLog, QStringLiteral("已開啟LOG檔案:") + file);
     });
 }
 
@@ -78,21 +99,15 @@ void OperatorTools::cmdImportItem_Click() {
             frmSure::SHOWMSG(kPauseFirst, QString(), QStringLiteral("N"));
             return;
         }
-        QFileDialog dlgFile(&m_window, QStringLiteral("匯入單品代碼"), programFolder(),
-                            importFilter());
-        dlgFile.setObjectName(QStringLiteral("dlgFile"));
-        dlgFile.setAcceptMode(QFileDialog::AcceptOpen);
-        dlgFile.setFileMode(QFileDialog::ExistingFile);
-        if (dlgFile.exec() != QDialog::Accepted)
-            return;
-        const QString file = dlgFile.selectedFiles().value(0);
+        const QString file = chooseImportFile(&m_window);
         if (file.isEmpty())
             return;
-        if (ImportItemData(file))
+        QString problem;
+        if (ImportItemData(file, &problem))
             DispElaMsg(QStringLiteral("處理完畢"));
         else
-            frmSure::SHOWMSG(QStringLiteral("處理失敗"), QStringLiteral("訊息視窗"),
-                             QStringLiteral("N"));
+            frmSure::SHOWMSG(QStringLiteral("處理失敗\n") + file + u'\n' + problem,
+                             QStringLiteral("訊息視窗"), QStringLiteral("N"));
     });
 }
 
@@ -113,8 +128,9 @@ void OperatorTools::cmdExportData_Click() {
         if (!ordersOnly) {
             if (fmStoreDisp::SelectOneStore())
                 storeID = fmStoreDisp::instance().StoreID();
-            else if (!frmSure::SHOWMSG(QStringLiteral("重轉全部分店的資料?"), QString(),
-                                       QStringLiteral("Y")))
+            else if (!frmSure::SHOWMSG(QStringLiteral("重轉") + DBDateDisp(date) +
+                                           QStringLiteral("全部分店的資料?"),
+                                       QString(), QStringLiteral("Y")))
                 return;
         }
         BusyWindow busy(&m_window);

@@ -1,16 +1,23 @@
 #include "window/Screenshots.h"
 
-#include "window/fmKestrun.h"
+#include "common/Globals.h"
 #include "common/Paths.h"
 #include "common/Process.h"
+#include "common/TextFile.h"
 #include "dialogs/frmANumKey.h"
 #include "dialogs/frmFgDate.h"
 #include "dialogs/frmMsg.h"
 #include "dialogs/frmNumKey.h"
 #include "dialogs/frmSure.h"
+#include "items/ItemCodes.h"
+#include "window/OperatorTools.h"
+#include "window/SettingsPage.h"
+#include "window/StatusPage.h"
+#include "window/fmKestrun.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -56,5 +63,29 @@ void takeScreenshots(fmKestrun& window, const QString& folder) {
     saveNextModal(folder, QStringLiteral("frmSure"));
     frmSure::SHOWMSG(QStringLiteral("請先暫停服務"), QStringLiteral("訊息視窗"),
                      QStringLiteral("Y"));
+
+    // The import's file dialog on the program folder, with a file of item codes in it.
+    const QString badFile = joinPath(programFolder(), QStringLiteral("單品代碼.csv"));
+    TextFile codes(badFile, TextFile::Replace);
+    for (const QString& line : {QStringLiteral("品名,代碼"), QStringLiteral("雞腿飯,A01"),
+                                QStringLiteral("壞行沒有逗號")})
+        codes.writeLine(line);
+    codes.close();
+    saveNextModal(folder, QStringLiteral("dlgFile"));
+    chooseImportFile(&window);
+    saveNextModal(folder, QStringLiteral("SelectDir"));
+    SelectDir(&window, window.settingsPage()->txtDir());
+    // What the import says of a file with a bad line.
+    QString problem;
+    ImportItemData(badFile, &problem);
+    saveNextModal(folder, QStringLiteral("import-error"));
+    frmSure::SHOWMSG(QStringLiteral("處理失敗\n") + badFile + u'\n' + problem,
+                     QStringLiteral("訊息視窗"), QStringLiteral("N"));
+
+    // A start by hand that cannot reach the database, as the operator sees it.
+    window.TimerStart()->stop();
+    window.statusPage()->cmdStart()->click();
+    letEventsRun();
+    window.grab().save(joinPath(folder, QStringLiteral("start-failed.png")));
     QCoreApplication::quit();
 }

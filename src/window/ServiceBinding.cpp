@@ -1,5 +1,7 @@
 #include "window/ServiceBinding.h"
 
+#include "common/OperatorLog.h"
+#include "common/ServiceSettings.h"
 #include "dialogs/Indicator.h"
 #include "items/ItemErrList.h"
 #include "items/MenuImport.h"
@@ -7,6 +9,7 @@
 #include "window/InvoicePage.h"
 #include "window/ItemErrPage.h"
 #include "window/OperatorTools.h"
+#include "window/ServiceLamp.h"
 #include "window/SettingsPage.h"
 #include "window/StatusPage.h"
 #include "window/fmKestrun.h"
@@ -43,20 +46,16 @@ void showLamp(StatusPage& page, Service::State state) {
         const char* words;
     } lamps[] = {
         {Service::State::NotStarted, nullptr, "服務尚未啟動"},
+        {Service::State::Starting, page.shpWait(), "連線中"},
         {Service::State::Running, page.shpGo(), "服務執行中"},
         {Service::State::Working, page.shpWait(), "作業中"},
         {Service::State::Paused, nullptr, "服務已暫停"},
         {Service::State::StartFailed, page.shpError(), "服務啟動失敗"},
     };
-    for (const auto& lamp : lamps) {
-        if (lamp.state != state)
-            continue;
-        for (Indicator* indicator : {page.shpGo(), page.shpWait(), page.shpError()})
-            indicator->setLit(indicator == lamp.lit);
-        const QString words = QString::fromUtf8(lamp.words);
-        page.shpLamp()->setAccessibleName(words);
-        page.shpLamp()->setToolTip(words);
-    }
+    for (const auto& lamp : lamps)
+        if (lamp.state == state)
+            page.shpLamp()->showState(lamp.lit, QString::fromUtf8(lamp.words),
+                                      state == Service::State::Paused);
 }
 
 // The operator's jobs disable the window while they run (BusyWindow): the lamp shows them as
@@ -98,7 +97,15 @@ void bindService(fmKestrun& window, Service& service) {
     QObject::connect(&window, &fmKestrun::serviceStartRequested, &service,
                      &Service::TimerStart_Timer);
     QObject::connect(&window, &fmKestrun::offLineModeRequested, &service, &Service::SetOffLineMode);
-    QObject::connect(&window, &fmKestrun::menuImportRequested, &service, [] { ImprotMenu(); });
+    QObject::connect(&window, &fmKestrun::menuImportRequested, &service, [] {
+        // The operator asked: no file is an answer too.
+        if (ImprotMenu() == 0) {
+            const QString message =
+                QStringLiteral("沒有要轉入的菜單檔(WEPITEM*.txt):") + liveSettings().OrderDir;
+            DispElaMsg(message);
+            WriteFGLog(QStringLiteral("系統"), message);
+        }
+    });
     QObject::connect(&window, &fmKestrun::itemErrListRequested, &window, [&window] {
         window.setItemErrPage(new ItemErrPage);
         LoadItemErr();

@@ -7,15 +7,18 @@
 #include "common/OperatorLog.h"
 #include "common/Paths.h"
 #include "common/ServiceSettings.h"
+#include "dialogs/ChineseFileList.h"
 #include "dialogs/UiFont.h"
 #include "dialogs/frmANumKey.h"
 #include "dialogs/frmMsg.h"
 #include "dialogs/frmNumKey.h"
+#include "dialogs/frmSure.h"
 #include "window/CheckTime.h"
 #include "window/LeaveCheck.h"
 
 #include <QCheckBox>
 #include <QDir>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFrame>
 #include <QGridLayout>
@@ -114,6 +117,9 @@ SettingsPage::SettingsPage(QWidget* parent) : QWidget(parent) {
         providerRow->addWidget(m_optDBProvider[i]);
         connect(m_optDBProvider[i], &QRadioButton::clicked, this,
                 [this, i] { optDBProvider_Click(i); });
+        connect(m_optDBProvider[i], &QRadioButton::toggled, this,
+                &SettingsPage::tabToCheckedProvider);
+        m_optDBProvider[i]->installEventFilter(this);
     }
     m_optDBProvider[0]->setChecked(true);
 
@@ -229,6 +235,7 @@ bool SelectDir(QWidget* window, QLineEdit* field) {
     trapFailure(QStringLiteral("SelectDir"), Record::Report, [&] {
         QFileDialog dialog(window, QStringLiteral("選擇轉入檔案目錄"));
         dialog.setObjectName(QStringLiteral("SelectDir"));
+        showFilesInChinese(dialog);
         dialog.setFileMode(QFileDialog::Directory);
         dialog.setOption(QFileDialog::ShowDirsOnly);
         if (DirExists(field->text()))
@@ -360,10 +367,41 @@ void SettingsPage::cmdSetting_Click() {
     });
 }
 
-void SettingsPage::optDBProvider_Click(int) {
+bool SettingsPage::eventFilter(QObject* watched, QEvent* event) {
+    // An option that takes the focus makes itself the Tab stop (Qt's rule for a group), also
+    // the unmarked one that a cancelled change leaves the focus on: the option handles the
+    // focus first, then the stop goes back to the marked one.
+    if (event->type() == QEvent::FocusIn &&
+        (watched == m_optDBProvider[0] || watched == m_optDBProvider[1])) {
+        watched->event(event);
+        tabToCheckedProvider();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void SettingsPage::tabToCheckedProvider() {
+    // The two options are one stop of Tab, on the marked one, as on every desktop; the arrow
+    // keys move between them. Space on an unmarked option is then never one key away.
+    for (QRadioButton* option : m_optDBProvider)
+        option->setFocusPolicy(option->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
+void SettingsPage::optDBProvider_Click(int index) {
     trapFailure(QStringLiteral("optDBProvider_Click"), Record::Log, [&] {
         const QString provider =
             m_optDBProvider[0]->isChecked() ? QStringLiteral("SQL") : QStringLiteral("POSTGRES");
+        if (provider == liveSettings().Provider)
+            return;
+        // Every connection from the next one on depends on it: asked first, not written by
+        // a stray key.
+        if (!frmSure::SHOWMSG(QStringLiteral("確定要將資料庫種類改為") +
+                                  m_optDBProvider[index]->text() + QStringLiteral("?"),
+                              QStringLiteral("訊息視窗"), QStringLiteral("Y"))) {
+            const bool postgres = liveSettings().Provider == QLatin1String("POSTGRES");
+            m_optDBProvider[postgres ? 1 : 0]->setChecked(true);
+            return;
+        }
         liveSettings().Provider = provider;
         WriteIni(globals().IniFile, kSection, QStringLiteral("DBProvider"), provider);
     });

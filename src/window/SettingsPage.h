@@ -49,6 +49,9 @@ class SettingsPage : public QWidget {
     void cmdSetting_Click();
     void optDBProvider_Click(int index);
 
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
     QPushButton* addButton(const QString& name, const QString& caption);
     QLineEdit* addField(const QString& name, QString* liveValue, const QString& caption);
@@ -62,6 +65,7 @@ class SettingsPage : public QWidget {
     // A data folder that exists and that the INI can hold is written; otherwise the reason
     // is shown for 10 seconds and nothing is written.
     bool acceptFolder();
+    void tabToCheckedProvider();
 
     QLineEdit* m_txtDownLoadTime;
     QLineEdit* m_txtSendTime;

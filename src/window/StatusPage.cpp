@@ -1,7 +1,7 @@
 #include "window/StatusPage.h"
 
 #include "dialogs/Grid.h"
-#include "dialogs/Indicator.h"
+#include "window/ServiceLamp.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -33,14 +33,7 @@ StatusPage::StatusPage(QWidget* parent) : QWidget(parent) {
     m_chkExportPO = new QCheckBox(QStringLiteral("只轉出訂單資料(重轉)"), this);
     m_chkExportPO->setObjectName(QStringLiteral("chkExportPO"));
 
-    m_shpLamp = new QWidget(this);
-    m_shpLamp->setObjectName(QStringLiteral("shpLamp"));
-    m_shpGo = new Indicator(Qt::green, m_shpLamp);
-    m_shpGo->setObjectName(QStringLiteral("shpGo"));
-    m_shpWait = new Indicator(QColor(255, 191, 0), m_shpLamp);
-    m_shpWait->setObjectName(QStringLiteral("shpWait"));
-    m_shpError = new Indicator(Qt::red, m_shpLamp);
-    m_shpError->setObjectName(QStringLiteral("shpError"));
+    m_shpLamp = new ServiceLamp(this);
 
     m_fgSysLog = new Grid(this);
     m_fgSysLog->setObjectName(QStringLiteral("fgSysLog"));
@@ -59,12 +52,6 @@ StatusPage::StatusPage(QWidget* parent) : QWidget(parent) {
         times->addWidget(fields[i], i, 1);
     }
     times->setColumnStretch(1, 1);
-
-    auto* lamps = new QHBoxLayout(m_shpLamp);
-    lamps->setContentsMargins(0, 0, 0, 0);
-    lamps->addWidget(m_shpGo);
-    lamps->addWidget(m_shpWait);
-    lamps->addWidget(m_shpError);
 
     auto* service = new QHBoxLayout();
     service->addLayout(times, 1);
@@ -87,6 +74,22 @@ StatusPage::StatusPage(QWidget* parent) : QWidget(parent) {
     layout->addLayout(service);
     layout->addLayout(tools);
     layout->addWidget(m_fgSysLog, 1);
+
+    // Tab follows the rows: the lamp after the service buttons, then the tools.
+    setTabOrder(m_cmdClear, m_shpLamp);
+    setTabOrder(m_shpLamp, m_cmdViewLog);
+}
+
+Indicator* StatusPage::shpGo() const {
+    return m_shpLamp->shpGo();
+}
+
+Indicator* StatusPage::shpWait() const {
+    return m_shpLamp->shpWait();
+}
+
+Indicator* StatusPage::shpError() const {
+    return m_shpLamp->shpError();
 }
 
 QPushButton* StatusPage::addButton(const QString& name, const QString& caption) {

@@ -4,6 +4,7 @@
 
 class Grid;
 class Indicator;
+class ServiceLamp;
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
@@ -23,12 +24,11 @@ class StatusPage : public QWidget {
     QPushButton* cmdViewLog() const { return m_cmdViewLog; }
     QPushButton* cmdImportItem() const { return m_cmdImportItem; }
     QPushButton* cmdExportData() const { return m_cmdExportData; }
-    Indicator* shpGo() const { return m_shpGo; }
-    Indicator* shpWait() const { return m_shpWait; }
-    Indicator* shpError() const { return m_shpError; }
-    // The three lamps together: one lit, or none (grey) while the service is paused; the
-    // state in words is its accessible name and tooltip.
-    QWidget* shpLamp() const { return m_shpLamp; }
+    Indicator* shpGo() const;
+    Indicator* shpWait() const;
+    Indicator* shpError() const;
+    // The three lamps together, with the state in words.
+    ServiceLamp* shpLamp() const { return m_shpLamp; }
     QCheckBox* chkExportPO() const { return m_chkExportPO; }
     Grid* fgSysLog() const { return m_fgSysLog; }
 
@@ -43,10 +43,7 @@ class StatusPage : public QWidget {
     QPushButton* m_cmdViewLog;
     QPushButton* m_cmdImportItem;
     QPushButton* m_cmdExportData;
-    Indicator* m_shpGo;
-    Indicator* m_shpWait;
-    Indicator* m_shpError;
-    QWidget* m_shpLamp;
+    ServiceLamp* m_shpLamp;
     QCheckBox* m_chkExportPO;
     Grid* m_fgSysLog;
 };

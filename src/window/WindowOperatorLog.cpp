@@ -33,6 +33,9 @@ void WindowOperatorLog::prepare() {
         grid->setHeaderAlignment(c, Grid::AlignCenter);
         grid->setColumnAlignment(c, c == 0 ? Grid::AlignCenter : Grid::AlignLeft);
     }
+    // The messages wrap in the width the time and the type leave: a long reason is read
+    // whole, and the header stays in sight.
+    grid->setWrappingLastColumn(true);
     grid->fitColumns(0, 2);
     m_limit = 1000;
 }

@@ -116,13 +116,15 @@ TEST_F(OperatorJobsOnPg, ImportTellsTheSchedulerWhetherTheWholeFileWasRead) {
     EXPECT_EQ(cntrRows(QStringLiteral("select itemname, itemcode from menuitem order by itemcode")),
               QStringList({QStringLiteral("紅茶|"), QStringLiteral("雞腿飯|A1")}));
 
+    // A bad line: nothing is imported, and the output says which line and why.
     const QString bad = folder.file(QStringLiteral("bad.csv"));
     writeBytes(bad, toCp950(QStringLiteral("品名,代碼\r\n紅茶,T1\r\n壞行\r\n")));
     r = run({QStringLiteral("--import-item-codes"), bad});
     EXPECT_EQ(r.exitCode, 3);
-    EXPECT_TRUE(r.err.contains(QStringLiteral("Subscript out of range")));
+    EXPECT_TRUE(r.out.contains(QStringLiteral("\t單品代碼\t第3行:沒有逗號分開品名和代碼\n")))
+        << r.out.toStdString();
     EXPECT_EQ(cntrRows(QStringLiteral("select itemcode from menuitem where itemname = '紅茶'")),
-              QStringList({QStringLiteral("T1")}));
+              QStringList({QString()}));
 }
 
 TEST_F(OperatorJobsOnPg, AStoreThatIsNotInTheStoreTableIsAUsageError) {
@@ -152,14 +154,15 @@ TEST_F(OperatorJobsOnPg, TheImportRefusesWhatItCannotReadAtOnce) {
     ASSERT_EQ(mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
     const QString badBytes = folder.file(QStringLiteral("bytes.csv"));
     writeBytes(badBytes, toCp950(QStringLiteral("品名,代碼\r\n紅茶,T1\r\n")) + "\x81\x30,A1\r\n");
+    const QString unreadable = QStringLiteral(" 無法讀取這個檔案(請看錯誤記錄檔)\n");
     const struct {
         QString file;
-        QString said;
+        QString said; // on standard output, after the type
     } cases[] = {
-        {fifo, QStringLiteral("不是一般檔案:") + fifo},
-        {QStringLiteral("/dev/zero"), QStringLiteral("不是一般檔案:/dev/zero")},
-        {folder.path(), QStringLiteral("不是一般檔案:") + folder.path()},
-        {badBytes, badBytes + QStringLiteral(" 第3行")},
+        {fifo, QStringLiteral("匯入單品代碼失敗:") + fifo + unreadable},
+        {QStringLiteral("/dev/zero"), QStringLiteral("匯入單品代碼失敗:/dev/zero") + unreadable},
+        {folder.path(), QStringLiteral("匯入單品代碼失敗:") + folder.path() + unreadable},
+        {badBytes, QStringLiteral("第3行:有無法辨識的字元(不是Big5文字)\n")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file.toStdString());
@@ -168,11 +171,14 @@ TEST_F(OperatorJobsOnPg, TheImportRefusesWhatItCannotReadAtOnce) {
         const ProgramRun r = run({QStringLiteral("--import-item-codes"), c.file});
         EXPECT_EQ(r.exitCode, 3) << r.err.toStdString();
         EXPECT_LT(clock.elapsed(), 30000);
-        EXPECT_TRUE(r.err.contains(c.said)) << r.err.toStdString();
+        EXPECT_TRUE(r.out.contains(QStringLiteral("\t單品代碼\t") + c.said)) << r.out.toStdString();
     }
-    // The line before the bad one is taken, nothing after it.
+    // The error log names what could not be read.
+    EXPECT_TRUE(
+        fromCp950(readBytes(globals().ErrFile)).contains(QStringLiteral("不是一般檔案:") + fifo));
+    // A file with a bad line changes nothing, also the lines before it.
     EXPECT_EQ(cntrRows(QStringLiteral("select itemcode from menuitem where itemname = '紅茶'")),
-              QStringList({QStringLiteral("T1")}));
+              QStringList({QString()}));
 }
 
 TEST_F(OperatorJobsOnPg, BothJobsEndWithStatusOneWhenTheServiceCannotStart) {
@@ -180,8 +186,24 @@ TEST_F(OperatorJobsOnPg, BothJobsEndWithStatusOneWhenTheServiceCannotStart) {
              QStringLiteral("ORACLE"));
     const QString file = folder.file(QStringLiteral("codes.csv"));
     writeBytes(file, toCp950(QStringLiteral("品名,代碼\r\n紅茶,T1\r\n")));
-    EXPECT_EQ(run(reExport(QStringLiteral("--all-stores"))).exitCode, 1);
+    ProgramRun r = run(reExport(QStringLiteral("--all-stores")));
+    EXPECT_EQ(r.exitCode, 1);
+    // The setting at fault, in the operator's words.
+    EXPECT_TRUE(r.out.contains(QStringLiteral(
+        "\t系統\t服務啟動失敗:資料庫種類設定錯誤(DBProvider=ORACLE,須為SQL或POSTGRES),")))
+        << r.out.toStdString();
     EXPECT_EQ(run({QStringLiteral("--import-item-codes"), file}).exitCode, 1);
+
+    // Without the ODBC driver installed (a driver list that does not name it).
+    WriteIni(globals().IniFile, QStringLiteral("Param"), QStringLiteral("DBProvider"),
+             QStringLiteral("POSTGRES"));
+    const QByteArray drivers = qgetenv("ODBCSYSINI");
+    qputenv("ODBCSYSINI", folder.path().toLocal8Bit());
+    r = run(reExport(QStringLiteral("--all-stores")));
+    qputenv("ODBCSYSINI", drivers);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.out.contains(QStringLiteral("\t系統\t服務啟動失敗:找不到ODBC驅動程式,")))
+        << r.out.toStdString();
 }
 
 } // namespace

@@ -138,7 +138,8 @@ TEST_F(ServiceMode, StartedWithTheDatabaseDownItStartsOnceItAnswers) {
     QProcess p;
     start(p);
     waitFor(p, QStringLiteral("服務啟動失敗"), 60);
-    ASSERT_TRUE(out.contains(QStringLiteral("\t系統\t服務啟動失敗:127.0.0.1:1 ")))
+    ASSERT_TRUE(out.contains(
+        QStringLiteral("\t系統\t服務啟動失敗:無法連線資料庫,資料庫主機127.0.0.1:1,每分鐘自動重試")))
         << out.toStdString();
     // Under systemd a failure is a failure, its reason on the next line.
     const QStringList lines = out.split(u'\n');

@@ -1,4 +1,5 @@
 #include "DbTestSupport.h"
+#include "QStringPrinter.h"
 #include "common/Cp950.h"
 #include "common/Globals.h"
 #include "common/Ini.h"
@@ -177,6 +178,48 @@ TEST_F(DatabaseTest, UnreachableDatabaseCostsFourAttempts) {
         EXPECT_FALSE(errors.contains("8305")) << label;
 
         EXPECT_EQ(operatorLog.entries, QStringList("連線|連線POS主機資料庫失敗!" + c.dbName));
+    }
+}
+
+// Why a connection failed, in the operator's words, with the driver's own text beside it
+// (never the password); a wrong setting is told without asking any driver.
+TEST_F(DatabaseTest, AFailedConnectionSaysWhyInTheOperatorsWords) {
+    const QString missing = QStringLiteral("NOSUCH%1").arg(QCoreApplication::applicationPid());
+    const struct {
+        const char* what;
+        QString provider, host, port, password, dbName;
+        QString cause;
+        bool driverSpoke;
+    } cases[] = {
+        {"closed port", "POSTGRES", "127.0.0.1", "1", "8305", kTestDb, "無法連線資料庫", true},
+        {"wrong password", "POSTGRES", "127.0.0.1", "", "wrong9", kTestDb, "資料庫帳號或密碼錯誤",
+         true},
+        {"missing database", "POSTGRES", "127.0.0.1", "", "8305", missing, "找不到資料庫" + missing,
+         true},
+        {"unknown host", "POSTGRES", "nosuchhost.invalid", "", "8305", kTestDb, "找不到資料庫主機",
+         true},
+        {"SQL Server on a closed port", "SQL", "127.0.0.1", "1", "8305", kTestDb, "無法連線資料庫",
+         true},
+        {"unknown provider", "ORACLE", "127.0.0.1", "", "8305", kTestDb,
+         "資料庫種類設定錯誤(DBProvider=ORACLE,須為SQL或POSTGRES)", false},
+        {"host that would add attributes", "POSTGRES", "127.0.0.1;PORT=1", "", "8305", kTestDb,
+         "連線設定有誤,請看錯誤記錄檔(ConnectServer)", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchFolder folder;
+        pointIniAtPg();
+        liveSettings().Provider = c.provider;
+        liveSettings().DataSource = c.host;
+        if (!c.port.isEmpty())
+            WriteIni(globals().IniFile, "Param", "DBPort", c.port);
+        WriteIni(globals().IniFile, "Param", "DBLoginPWD", c.password);
+        Connection conn;
+        ConnectFailure failure;
+        EXPECT_FALSE(ConnectServer(c.dbName, conn, &failure));
+        EXPECT_EQ(failure.cause, c.cause) << failure.driverText.toStdString();
+        EXPECT_EQ(failure.driverText.isEmpty(), !c.driverSpoke) << failure.driverText.toStdString();
+        EXPECT_FALSE(failure.driverText.contains(QStringLiteral("wrong9")));
     }
 }
 

@@ -111,6 +111,45 @@ TEST(DialogAccessibility, AKeypadsDisplayIsNamedAfterWhatItAsksFor) {
     EXPECT_EQ(letters.toStdString(), "英文數字輸入視窗");
 }
 
+// A box names itself by its title and its message, on one line; its message is read as
+// text, not as a frame.
+TEST(DialogAccessibility, BoxesAreNamedByTheirTitleAndMessageOnOneLine) {
+    const struct {
+        const char* what;
+        std::function<void()> open;
+        const char* name;
+    } boxes[] = {
+        {"frmSure with a title",
+         [] {
+             frmSure::SHOWMSG(QStringLiteral("修改完成!\r\n共更新3筆資料"),
+                              QStringLiteral("訊息視窗"), QStringLiteral("N"));
+         },
+         "訊息視窗:修改完成! 共更新3筆資料"},
+        {"frmSure without a title",
+         [] { frmSure::SHOWMSG(QStringLiteral("請先暫停服務"), QString(), QStringLiteral("Y")); },
+         "請先暫停服務"},
+        {"frmMsg", [] { frmMsg::ShowMsg(QStringLiteral("找不到您所設定的資料夾"), 10); },
+         "找不到您所設定的資料夾"},
+    };
+    for (const auto& box : boxes) {
+        SCOPED_TRACE(box.what);
+        QString name, message;
+        QAccessible::Role messageRole = QAccessible::NoRole;
+        whileOpen(box.open, [&](QWidget* w) {
+            name = accessibleNameOf(w);
+            if (QWidget* panel = w->findChild<QWidget*>(QStringLiteral("elaMsg"))) {
+                message = accessibleNameOf(panel);
+                messageRole = QAccessible::queryAccessibleInterface(panel)->role();
+            }
+        });
+        EXPECT_EQ(name.toStdString(), box.name);
+        if (messageRole != QAccessible::NoRole) {
+            EXPECT_EQ(messageRole, QAccessible::StaticText);
+            EXPECT_FALSE(message.contains(u'\r') || message.contains(u'\n'));
+        }
+    }
+}
+
 // The operator cannot type into the message or into the number keypad's display; the letter
 // keypad's display takes typing.
 TEST(DialogAccessibility, DisplaysThatTakeNoTypingAreReadOnly) {

@@ -162,7 +162,8 @@ TEST_F(PickLists, TicksClickedStoresAndCopiesThemToTheGridInListOrder) {
     EXPECT_EQ(target.cellText(1, 0), QStringLiteral("S01"));
 }
 
-// What a screen reader hears of a row of the list: "Z1 已展開", "S02 checked", "S01".
+// What a screen reader hears of a row of the list: "Z1 已展開", "S02 checked", "S01 not
+// checked" (a store that can be ticked).
 QString heard(Grid* grid, int row) {
     QAccessibleTableInterface* table =
         QAccessible::queryAccessibleInterface(grid)->tableInterface();
@@ -173,6 +174,8 @@ QString heard(Grid* grid, int row) {
         words += QLatin1Char(' ') + cell->text(QAccessible::Description);
     if (cell->state().checked)
         words += QStringLiteral(" checked");
+    else if (cell->state().checkable)
+        words += QStringLiteral(" not checked");
     return words;
 }
 
@@ -198,9 +201,12 @@ TEST_F(PickLists, ScreenReadersHearFoldedZonesAndTickedStores) {
     });
     EXPECT_FALSE(fmStoreDisp::SelectStore());
     EXPECT_EQ(heardRows, QStringList({
-                             "Z1 已展開 | S02 | S01 | Z2 已展開 | S04",
-                             "Z1 已展開 | S02 checked | S01 | Z2 已收合 | S04",
-                             "Z1 已展開 | S02 | S01 | Z2 已展開 | S04 checked",
+                             "Z1 已展開 | S02 not checked | S01 not checked | Z2 已展開 | "
+                             "S04 not checked",
+                             "Z1 已展開 | S02 checked | S01 not checked | Z2 已收合 | "
+                             "S04 not checked",
+                             "Z1 已展開 | S02 not checked | S01 not checked | Z2 已展開 | "
+                             "S04 checked",
                          }));
 }
 

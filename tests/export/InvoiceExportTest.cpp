@@ -265,7 +265,6 @@ struct StopCase {
     const char* name;
     QString store;
     QString message;
-    bool textLog;
 };
 
 TEST_F(InvoiceExportTest, AStoreThatCannotBeExportedStopsTheExportAfterTheStoresBeforeIt) {
@@ -274,23 +273,28 @@ TEST_F(InvoiceExportTest, AStoreThatCannotBeExportedStopsTheExportAfterTheStores
     add({valid("AB00000001")});
     add({valid("CD00000001")}, QStringLiteral("KINV_S3"));
     const QList<StopCase> cases = {
-        {"no tax ID row", "B002", "B002-未設定店家統編(xxparam.InvHead1)", true},
-        {"an empty tax ID", "C003", "C003-店家統編是空白的(xxparam.InvHead1)", true},
-        {"not in the store table", "Z999", "分店資料中找不到此分店-Z999", false},
-        {"no database name", "D004", "分店資料中無此分店的資料庫名稱-D004", false},
-        {"no such database", "E005", "無法連線到資料庫,分店:E005(KINV_NONE) ", true},
+        {"no tax ID row", "B002", "B002-未設定店家統編(xxparam.InvHead1)"},
+        {"an empty tax ID", "C003", "C003-店家統編是空白的(xxparam.InvHead1)"},
+        {"not in the store table", "Z999", "分店資料中找不到此分店-Z999"},
+        {"no database name", "D004", "分店資料中無此分店的資料庫名稱-D004"},
+        {"no such database", "E005", "無法連線到資料庫,分店:E005(KINV_NONE) "},
     };
     for (const StopCase& c : cases) {
         SCOPED_TRACE(c.name);
         QDir(data).removeRecursively();
         QDir().mkpath(data);
         log.status.clear();
+        log.entries.clear();
         resetRunFailures();
         EXPECT_EQ(exportStores({QStringLiteral("A001"), c.store, QStringLiteral("C003")}),
                   InvoiceOutcome::Stopped);
         EXPECT_EQ(runFailures(), 1);
         EXPECT_EQ(log.status.value(log.status.size() - 1), c.message);
-        EXPECT_EQ(textLog().contains(c.message), c.textLog);
+        EXPECT_TRUE(textLog().contains(c.message));
+        // The operator log keeps why, and what was written before the stop.
+        EXPECT_EQ(log.messages(QStringLiteral("發票轉出")),
+                  QStringList({QStringLiteral("發票轉出未完成:") + c.message +
+                               QStringLiteral(",已寫入1個檔案在") + data}));
         // The store before the stop is written, the one after it is not.
         EXPECT_EQ(files(), QStringList({"11301_12345678pos2.01"}));
     }

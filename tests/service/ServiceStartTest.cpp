@@ -73,10 +73,11 @@ TEST_F(ServiceStartTest, AServiceThatCannotStartSaysWhyAndTriesAgain) {
         const char* blocker; // SQL that makes one step fail
         const char* provider;
         const char* message;
-        const char* failure; // the start failure line, after "服務啟動失敗:127.0.0.1:port "
+        const char* cause; // of the start failure line
         bool programEnds;
     } cases[] = {
-        {"no connection", "", "ORACLE", "", "DBProvider ORACLE is not SQL or POSTGRES", false},
+        {"no connection", "", "ORACLE", "",
+         "資料庫種類設定錯誤(DBProvider=ORACLE,須為SQL或POSTGRES)", false},
         {"ERPLog not created", "create type erplog as (x int)", "POSTGRES",
          "未能建立作業記錄檔(ERPLog)", "未能建立作業記錄檔(ERPLog)", false},
         {"ERP_Item not created", "create type erp_item as (x int)", "POSTGRES",
@@ -114,11 +115,11 @@ TEST_F(ServiceStartTest, AServiceThatCannotStartSaysWhyAndTriesAgain) {
         QStringList system;
         if (*c.message)
             system.append(QString::fromUtf8(c.message));
-        if (*c.failure)
-            system.append(QStringLiteral("服務啟動失敗:127.0.0.1:%1 ").arg(pgPort()) +
-                          QString::fromUtf8(c.failure));
+        if (*c.cause)
+            system.append(QStringLiteral("服務啟動失敗:") + QString::fromUtf8(c.cause) +
+                          QStringLiteral(",資料庫主機127.0.0.1:%1,每分鐘自動重試").arg(pgPort()));
         EXPECT_EQ(log.messages(QStringLiteral("系統")), system);
-        if (*c.failure) {
+        if (*c.cause) {
             EXPECT_EQ(log.status.value(0), system.last());
         }
         if (*c.message)
@@ -132,7 +133,9 @@ TEST_F(ServiceStartTest, AServiceThatCannotStartSaysWhyAndTriesAgain) {
 }
 
 // The database answers only after the workstation came up (a power cut): the service keeps
-// trying and starts by itself once it does. The reason is named once, the password never.
+// trying and starts by itself once it does. Each try shows at once that it is connecting;
+// the reason, in the operator's words before the driver's, is named once for the retries of
+// the clock, the password never.
 TEST_F(ServiceStartTest, AFailedStartHealsByItselfOnceTheDatabaseAnswers) {
     const QString ini = globals().IniFile;
     WriteIni(ini, QStringLiteral("Param"), QStringLiteral("DBPort"), QStringLiteral("1"));
@@ -145,6 +148,9 @@ TEST_F(ServiceStartTest, AFailedStartHealsByItselfOnceTheDatabaseAnswers) {
     log.onEntry = [&](const QString& type, const QString& message) {
         if (type != QStringLiteral("連線"))
             return;
+        // Trying, as the lamp and the status line say while the login waits.
+        EXPECT_EQ(service.state(), Service::State::Starting);
+        EXPECT_EQ(log.statusText.value(log.statusText.size() - 1), QStringLiteral("連線中…"));
         // The second attempt fails too; before the third the database answers.
         if (++failures == 2) {
             WriteIni(ini, QStringLiteral("Param"), QStringLiteral("DBPort"),
@@ -159,9 +165,11 @@ TEST_F(ServiceStartTest, AFailedStartHealsByItselfOnceTheDatabaseAnswers) {
     EXPECT_TRUE(service.isRetryPending());
     const QStringList failed = log.messages(QStringLiteral("系統"));
     ASSERT_EQ(failed.size(), 1);
-    EXPECT_TRUE(failed[0].startsWith(QStringLiteral("服務啟動失敗:127.0.0.1:1 ")))
+    const QString told = QStringLiteral("服務啟動失敗:無法連線資料庫,資料庫主機127.0.0.1:1,"
+                                        "每分鐘自動重試。驅動程式訊息:");
+    EXPECT_TRUE(failed[0].startsWith(told)) << failed[0].toStdString();
+    EXPECT_TRUE(failed[0].contains(QStringLiteral("Connection refused")))
         << failed[0].toStdString();
-    EXPECT_GT(failed[0].size(), QStringLiteral("服務啟動失敗:127.0.0.1:1 ").size() + 10);
     EXPECT_FALSE(failed[0].contains(QStringLiteral("8305xq")));
     EXPECT_EQ(log.status, QStringList({failed[0]}));
 
@@ -174,9 +182,36 @@ TEST_F(ServiceStartTest, AFailedStartHealsByItselfOnceTheDatabaseAnswers) {
     EXPECT_EQ(failures, 2);
     EXPECT_EQ(starts(), 1);
     EXPECT_FALSE(service.isRetryPending());
-    EXPECT_EQ(states,
-              QList<Service::State>({Service::State::StartFailed, Service::State::Running}));
+    // The retry that failed for the same reason said nothing new.
+    EXPECT_EQ(log.messages(QStringLiteral("系統")).count(failed[0]), 1);
+    EXPECT_EQ(states, QList<Service::State>({Service::State::Starting, Service::State::StartFailed,
+                                             Service::State::Starting, Service::State::StartFailed,
+                                             Service::State::Starting, Service::State::Running}));
     EXPECT_FALSE(textLog().contains(QStringLiteral("8305xq")));
+}
+
+// A start by hand that fails is told every time, also when the reason is the one told
+// before; the clock's retries stay quiet about a reason already told.
+TEST_F(ServiceStartTest, EveryStartByHandThatFailsIsTold) {
+    WriteIni(globals().IniFile, QStringLiteral("Param"), QStringLiteral("DBPort"),
+             QStringLiteral("1"));
+    service.setRetryDelay(300);
+    service.cmdStart_Click();
+    service.cmdStart_Click();
+    const QStringList failed = log.messages(QStringLiteral("系統"));
+    ASSERT_EQ(failed.size(), 2);
+    EXPECT_EQ(failed[0], failed[1]);
+    EXPECT_EQ(log.status, failed);
+    // The clock's retry after 0.3 s: the same reason, not written again.
+    QElapsedTimer real;
+    real.start();
+    while (log.count(QStringLiteral("連線"), QStringLiteral("連線POS主機資料庫失敗!CNTR")) < 3 &&
+           real.elapsed() < 20000)
+        letEventsRunFor(20);
+    letEventsRunFor(100);
+    EXPECT_EQ(log.count(QStringLiteral("連線"), QStringLiteral("連線POS主機資料庫失敗!CNTR")), 3);
+    EXPECT_EQ(log.messages(QStringLiteral("系統")).size(), 2);
+    EXPECT_EQ(service.state(), Service::State::StartFailed);
 }
 
 TEST_F(ServiceStartTest, TheServiceStartsByItselfAfterTheDelay) {
@@ -203,9 +238,10 @@ TEST_F(ServiceStartTest, AStartByHandCancelsTheAutomaticStart) {
     EXPECT_FALSE(textLog().contains(QStringLiteral("TimerStart_Timer")));
 }
 
-// A start waits for its connection in one-second pauses that let events run; a stop, a
-// second start or the automatic start coming due meanwhile is refused as busy.
-TEST_F(ServiceStartTest, StopOrAnotherStartWhileAStartRetriesIsRefused) {
+// A start waits for its connection in one-second pauses that let events run: a second start
+// or the automatic start coming due meanwhile is refused as busy; a stop is answered at once
+// and taken when the start has ended, failed here, so that no retry follows.
+TEST_F(ServiceStartTest, AStopWhileAStartRetriesIsTakenWhenTheStartEnds) {
     WriteIni(globals().IniFile, QStringLiteral("Param"), QStringLiteral("DBPort"),
              QStringLiteral("1")); // nothing listens there: every attempt fails
     service.setAutoStartDelay(1200);
@@ -220,9 +256,13 @@ TEST_F(ServiceStartTest, StopOrAnotherStartWhileAStartRetriesIsRefused) {
 
     EXPECT_TRUE(pressed);
     EXPECT_FALSE(service.isRunning());
-    EXPECT_EQ(modes, QList<bool>({true, false}));
+    EXPECT_EQ(modes, QList<bool>({true, false, false}));
     EXPECT_EQ(log.count(QStringLiteral("連線"), QStringLiteral("連線POS主機資料庫失敗!CNTR")), 1);
-    EXPECT_TRUE(log.messages(QStringLiteral("ShutDown")).isEmpty());
+    EXPECT_EQ(log.status.value(0), QStringLiteral("連線中,完成後暫停服務"));
+    EXPECT_EQ(log.messages(QStringLiteral("ShutDown")),
+              QStringList({QStringLiteral("*** Server ShutDown ***")}));
+    EXPECT_EQ(service.state(), Service::State::Paused);
+    EXPECT_FALSE(service.isRetryPending());
     const QString text = textLog();
     EXPECT_TRUE(text.contains(QStringLiteral("=> TimerStart_Timer")));
     EXPECT_EQ(text.count(QStringLiteral("Retry count = 1")), 1);

@@ -1,6 +1,7 @@
 #include "AccessibleControls.h"
 #include "QStringPrinter.h"
 #include "WindowTestSupport.h"
+#include "dialogs/ElasticPanel.h"
 #include "window/ItemErrPage.h"
 #include "window/SettingsPage.h"
 #include "window/fmKestrun.h"
@@ -8,6 +9,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -68,6 +70,28 @@ TEST(Accessibility, ReadOnlyFieldsSayTheyAreReadOnly) {
         if (QWidget* w = c.control(field.name)) {
             EXPECT_EQ(bool(accessibleStateOf(w).readOnly), field.readOnly) << field.name;
         }
+}
+
+// The lamp is a status element that Tab reaches after the service buttons, named by the
+// state; the status line is text, read on one line.
+TEST(Accessibility, TheLampAndTheStatusLineAreReadAsStatusAndText) {
+    Console c;
+    c.w.show();
+    c.w.activateWindow();
+    QApplication::setActiveWindow(&c.w);
+    QWidget* lamp = c.control("shpLamp");
+    ASSERT_NE(lamp, nullptr);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(lamp)->role(), QAccessible::StatusBar);
+    EXPECT_FALSE(accessibleNameOf(lamp).isEmpty());
+    QWidget* clear = c.control("cmdClear");
+    clear->setEnabled(true);
+    clear->setFocus();
+    QTest::keyClick(clear, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), lamp);
+
+    c.w.elaMsg()->setText(QStringLiteral("修改完成!\r\n共更新3筆資料"));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(c.w.elaMsg())->role(), QAccessible::StaticText);
+    EXPECT_EQ(accessibleNameOf(c.w.elaMsg()), QStringLiteral("修改完成! 共更新3筆資料"));
 }
 
 // Each next stop of Tab lies below the one before, or on its row further right.

@@ -1,14 +1,15 @@
 #include "PgProgramFolder.h"
 
-#include "window/InvoicePage.h"
-#include "window/SettingsPage.h"
-#include "window/ServiceBinding.h"
-#include "window/fmKestrun.h"
 #include "dialogs/ElasticPanel.h"
 #include "dialogs/Grid.h"
 #include "dialogs/frmFgDate.h"
 #include "items/ItemErrList.h"
 #include "service/Service.h"
+#include "window/InvoicePage.h"
+#include "window/ServiceBinding.h"
+#include "window/SettingsPage.h"
+#include "window/StatusPage.h"
+#include "window/fmKestrun.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -79,6 +80,12 @@ class InvoicePageTest : public PgProgramFolder {
             page->fgStore()->appendRow(store);
     }
     QString statusLine() const { return window->elaMsg()->text(); }
+    // "type|message" of the newest operator-log entry.
+    QString lastLogEntry() const {
+        Grid* log = window->statusPage()->fgSysLog();
+        const int row = log->rows() - 1;
+        return row < 1 ? QString() : log->cellText(row, 1) + u'|' + log->cellText(row, 2);
+    }
 
     std::unique_ptr<fmKestrun> window;
     std::unique_ptr<Service> service;
@@ -163,7 +170,7 @@ TEST_F(InvoicePageTest, APickedDateCountsThoughItsDisplayFormHasNoDay) {
     setStores({QStringLiteral("A001")});
     answerMessage();
     press("cmdExportInv");
-    EXPECT_EQ(message, QStringLiteral("發票檔已轉出!!"));
+    EXPECT_EQ(message, QStringLiteral("發票檔已轉出!!\n沒有符合的發票,未寫入檔案"));
 }
 
 TEST_F(InvoicePageTest, TheExportDisablesTheWindowAndEndsWithItsMessage) {
@@ -172,7 +179,9 @@ TEST_F(InvoicePageTest, TheExportDisablesTheWindowAndEndsWithItsMessage) {
     page->txtInvDateE()->setText(QStringLiteral("2024/01/31"));
     answerMessage();
     press("cmdExportInv");
-    EXPECT_EQ(message, QStringLiteral("發票檔已轉出!!"));
+    // Where the files went, in the closing message and the operator log.
+    EXPECT_EQ(message, QStringLiteral("發票檔已轉出!!\n共1個檔案,存放在\n") + data);
+    EXPECT_EQ(lastLogEntry(), QStringLiteral("發票轉出|發票檔已轉出:1個檔案在") + data);
     EXPECT_EQ(messageTitle, QStringLiteral("訊息視窗"));
     EXPECT_TRUE(windowDisabled);
     EXPECT_TRUE(window->isEnabled());
@@ -212,6 +221,9 @@ TEST_F(InvoicePageTest, AStopAtAStoreShowsItsReasonAndNoClosingMessage) {
     page->txtInvDateE()->setText(QStringLiteral("2024/01/31"));
     press("cmdExportInv");
     EXPECT_EQ(statusLine(), QStringLiteral("A001-店家統編是空白的(xxparam.InvHead1)"));
+    EXPECT_EQ(lastLogEntry(), QStringLiteral("發票轉出|發票轉出未完成:A001-店家統編是空白的"
+                                             "(xxparam.InvHead1),已寫入0個檔案在") +
+                                  data);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_TRUE(window->isEnabled());
 }

@@ -14,6 +14,7 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -78,6 +79,43 @@ TEST(OperatorLog, TheNewestEntryStaysInViewWhenTheWindowIsMaximisedAndRestored) 
     EXPECT_TRUE(rowInView(log, 1));
     WriteFGLog(QStringLiteral("系統"), QStringLiteral("****本次作業完成****"));
     EXPECT_TRUE(rowInView(log, 41));
+}
+
+// A long reason (a driver's words) wraps under the header "訊息" in the width the time and
+// the type leave; the list never scrolls sideways, so the header stays in sight. Rows keep
+// the height their text needs when the type column widens and when the window changes size.
+TEST(OperatorLog, ALongMessageWrapsUnderItsHeaderInsteadOfRunningOutOfSight) {
+    OpenWindow open;
+    Grid* log = open.log;
+    const QString reason =
+        QStringLiteral("服務啟動失敗:無法連線資料庫,資料庫主機DB:5432,每分鐘自動重試。驅動程式訊息:"
+                       "connection to server at \"db\" (127.0.0.1), port 5432 failed: "
+                       "Connection refused Is the server running on that host and accepting "
+                       "TCP/IP connections?");
+    WriteFGLog(QStringLiteral("系統"), reason);
+    WriteFGLog(QStringLiteral("單品代碼"), QStringLiteral("已更新2個品名的代碼"));
+    const auto fits = [log] {
+        QHeaderView* header = log->horizontalHeader();
+        const int end = header->sectionViewportPosition(2) + header->sectionSize(2);
+        EXPECT_LE(end, log->viewport()->width());
+        EXPECT_EQ(log->horizontalScrollBar()->maximum(), 0);
+        // Each row as high as its message needs in the column's width: measuring again
+        // changes nothing.
+        const QList<int> heights = {log->rowHeight(0), log->rowHeight(1)};
+        log->resizeRowsToContents();
+        EXPECT_EQ(heights, QList<int>({log->rowHeight(0), log->rowHeight(1)}));
+        // The long reason takes more than one line.
+        EXPECT_GT(log->rowHeight(0), log->rowHeight(1));
+    };
+    QTest::qWait(20);
+    fits();
+    EXPECT_EQ(log->cellText(1, 2), reason);
+    open.window.resize(700, 528);
+    QTest::qWait(20);
+    fits();
+    open.window.resize(1200, 528);
+    QTest::qWait(20);
+    fits();
 }
 
 TEST(OperatorLog, EntryHasItsTimeAndTypeOnScreenAndOnlyTheMessageInTheTextLog) {

@@ -1,24 +1,26 @@
 #include "PgProgramFolder.h"
 
-#include "window/ServiceBinding.h"
-#include "window/WindowWarningBox.h"
-#include "window/StatusPage.h"
-#include "window/fmKestrun.h"
 #include "ArchiveReader.h"
 #include "GridClick.h"
+#include "common/DateDisplay.h"
 #include "common/Ini.h"
 #include "common/Paths.h"
 #include "dialogs/ElasticPanel.h"
 #include "dialogs/Grid.h"
 #include "items/ItemErrList.h"
 #include "service/Service.h"
+#include "window/ServiceBinding.h"
+#include "window/StatusPage.h"
+#include "window/WindowWarningBox.h"
+#include "window/fmKestrun.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
-#include <QMessageBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -204,6 +206,16 @@ class OperatorToolsTest : public PgProgramFolder {
         QTest::mouseClick(button, Qt::LeftButton);
     }
     QString statusLine() const { return window->elaMsg()->text(); }
+    // "type|message" of every operator-log entry, oldest first.
+    QStringList logEntries() const {
+        Grid* log = window->statusPage()->fgSysLog();
+        QStringList entries;
+        for (int row = 1; row < log->rows(); ++row)
+            entries << log->cellText(row, 1) + u'|' + log->cellText(row, 2);
+        return entries;
+    }
+    // Today as the window's questions and log entries show a date.
+    QString today() const { return DBDateDisp(QDate::currentDate()); }
     QLineEdit* field(const char* name) const {
         return window->findChild<QLineEdit*>(QLatin1String(name));
     }
@@ -278,6 +290,8 @@ TEST_F(OperatorToolsTest, ReExportComputesWithThePickedDateUnderTheMinguoCalenda
     EXPECT_EQ(cntrRows(QStringLiteral("select remark, exportcount from erplog")),
               QStringList({QStringLiteral("OK|2")}));
     EXPECT_EQ(statusLine(), QStringLiteral("轉檔完成"));
+    EXPECT_TRUE(logEntries().contains(QStringLiteral("系統|重轉") + today() +
+                                      QStringLiteral("分店S01的資料完成")));
     EXPECT_TRUE(window->isEnabled());
     // Packed under the batch name of the click, not the night's.
     const QStringList archives = QDir(joinPath(data, QStringLiteral("KF"))).entryList(QDir::Files);
@@ -330,7 +344,9 @@ TEST_F(OperatorToolsTest, ACancelledStoreChoiceAsksBeforeExportingEveryStore) {
                                           QStringLiteral("fmStoreDisp"),
                                           QStringLiteral("frmSure")}));
         EXPECT_TRUE(s.unexpected().isEmpty());
-        EXPECT_EQ(messages, QStringList({QStringLiteral("重轉全部分店的資料?||Y")}));
+        // The question names the date it will export.
+        EXPECT_EQ(messages, QStringList({QStringLiteral("重轉") + today() +
+                                         QStringLiteral("全部分店的資料?||Y")}));
         if (confirmed) {
             EXPECT_EQ(cntrRows(erpLog), QStringList({QStringLiteral("OK|2")}));
             EXPECT_EQ(statusLine(), QStringLiteral("轉檔完成"));
@@ -361,12 +377,19 @@ TEST_F(OperatorToolsTest, AReExportThatCouldNotFinishSaysSoInABox) {
             box->accept();
         })
         .start();
+    window->activateWindow();
+    QApplication::setActiveWindow(window.get());
+    window->statusPage()->cmdExportData()->setFocus();
     clickButton("cmdExportData");
     WarningBox::install(nullptr);
     ASSERT_EQ(s.shown().size(), 3);
     EXPECT_TRUE(s.unexpected().isEmpty());
     EXPECT_EQ(boxText, QStringLiteral("轉檔未完成,請看錯誤記錄檔"));
     EXPECT_EQ(statusLine(), QStringLiteral("轉檔未完成,請看錯誤記錄檔"));
+    EXPECT_TRUE(logEntries().contains(QStringLiteral("系統|重轉") + today() +
+                                      QStringLiteral("分店S01的資料未完成,請看錯誤記錄檔")));
+    // After the box the operator goes on where he started, not on the page tabs.
+    EXPECT_EQ(window->focusWidget(), window->statusPage()->cmdExportData());
     EXPECT_EQ(cntrRows(QStringLiteral("select remark, exportcount from erplog")),
               QStringList({QStringLiteral("OK|1")}));
     EXPECT_TRUE(window->isEnabled());
@@ -406,9 +429,12 @@ TEST_F(OperatorToolsTest, LogViewerOpensTheStoresDayLog) {
          joinPath(joinPath(dataLog, day), QStringLiteral("s01_") + day + QStringLiteral(".TXT")),
          true},
         {"no LOG in the data folder: the program folder", QString(),
-         joinPath(joinPath(folder.path(), day), QStringLiteral("S01_") + day + QStringLiteral(".txt")),
+         joinPath(joinPath(folder.path(), day),
+                  QStringLiteral("S01_") + day + QStringLiteral(".txt")),
          true},
-        {"no day log", dataLog, QString(), false},
+        {"no day log", dataLog,
+         joinPath(joinPath(dataLog, day), QStringLiteral("S01_") + day + QStringLiteral(".txt")),
+         false},
     };
     service->cmdStart_Click();
     for (const auto& c : cases) {
@@ -418,7 +444,7 @@ TEST_F(OperatorToolsTest, LogViewerOpensTheStoresDayLog) {
         if (!c.logFolder.isEmpty()) {
             ASSERT_TRUE(QDir().mkpath(c.logFolder));
         }
-        if (!c.file.isEmpty()) {
+        if (c.opened) {
             ASSERT_TRUE(QDir().mkpath(GetPath(c.file)));
             writeBytes(c.file, QByteArray("day log\r\n"));
         }
@@ -430,6 +456,11 @@ TEST_F(OperatorToolsTest, LogViewerOpensTheStoresDayLog) {
         EXPECT_EQ(s.shown(), QStringList({QStringLiteral("frmFgDate"), QStringLiteral("fmStoreDisp")}));
         EXPECT_EQ(opened.files, c.opened ? QStringList({c.file}) : QStringList());
         EXPECT_EQ(statusLine(), c.opened ? QString() : QStringLiteral("LOG檔案不存在"));
+        // The operator log names the file, opened or not.
+        EXPECT_EQ(logEntries().value(logEntries().size() - 1),
+                  (c.opened ? QStringLiteral("檢視LOG|已開啟LOG檔案:")
+                            : QStringLiteral("檢視LOG|LOG檔案不存在:")) +
+                      c.file);
     }
 }
 
@@ -445,26 +476,50 @@ TEST_F(OperatorToolsTest, LogViewerSaysSoWhenNoProgramOpensTheFile) {
     s.then(pickDay(QDate::currentDate())).then(pickStore(QStringLiteral("S01"))).start();
     clickButton("cmdViewLog");
     EXPECT_EQ(statusLine(), QStringLiteral("無法開啟LOG檔案:") + file);
+    EXPECT_EQ(window->elaMsg()->toolTip(), statusLine()); // whole, also when cut off
+    EXPECT_EQ(logEntries().value(logEntries().size() - 1),
+              QStringLiteral("檢視LOG|無法開啟LOG檔案:") + file);
 }
 
+// The import reads the chosen file: a good one is applied and its names leave the list of
+// page 其它; one with a bad line changes nothing, and the box and the operator log say which
+// line is wrong and why.
 TEST_F(OperatorToolsTest, ImportButtonReadsTheChosenFile) {
     startAndPause();
+    ItemErrList::instance().setRows(
+        {{QStringLiteral("雞腿飯"), QString()}, {QStringLiteral("排骨飯"), QString()}});
+    // Upper-case names as Windows tools write them.
+    const QString file = folder.file(QStringLiteral("CODES.CSV"));
     const struct {
         const char* what;
         const char* text;
         QStringList messages;
         const char* status;
+        QStringList logged; // the import's operator-log entries
+        QStringList listed; // page 其它 afterwards
     } cases[] = {
-        {"whole file", "品名,代碼\r\n雞腿飯,A7\r\n", {}, "處理完畢"},
-        {"line without a comma", "品名,代碼\r\n排骨飯,P1\r\n壞行\r\n",
-         {QStringLiteral("處理失敗|訊息視窗|N")}, "已處理1行"},
+        {"line without a comma",
+         "品名,代碼\r\n排骨飯,P1\r\n壞行\r\n",
+         {QStringLiteral("處理失敗\n") + file +
+          QStringLiteral("\n1行有誤,沒有更新任何代碼\n第3行:沒有逗號分開品名和代碼|訊息視窗|N")},
+         "",
+         {QStringLiteral("單品代碼|匯入單品代碼失敗:") + file +
+              QStringLiteral(" 1行有誤,沒有更新任何代碼"),
+          QStringLiteral("單品代碼|第3行:沒有逗號分開品名和代碼")},
+         {QStringLiteral("雞腿飯"), QStringLiteral("排骨飯")}},
+        {"whole file",
+         "品名,代碼\r\n雞腿飯,A7\r\n",
+         {},
+         "處理完畢",
+         {QStringLiteral("單品代碼|已更新1個品名的代碼"),
+          QStringLiteral("單品代碼|已從缺少代碼的清單移除1個品名")},
+         {QStringLiteral("排骨飯")}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        // Upper-case names as Windows tools write them.
-        const QString file = folder.file(QStringLiteral("CODES.CSV"));
         writeBytes(file, toCp950(QString::fromUtf8(c.text)));
         window->elaMsg()->setText(QString());
+        window->statusPage()->fgSysLog()->setRows(1);
         messages.clear();
         DialogScript s;
         s.then([file](QWidget* w) {
@@ -482,10 +537,17 @@ TEST_F(OperatorToolsTest, ImportButtonReadsTheChosenFile) {
         QTest::qWait(1600);
         EXPECT_EQ(messages, c.messages);
         EXPECT_EQ(statusLine(), QString::fromUtf8(c.status));
+        EXPECT_EQ(logEntries(), c.logged);
+        auto* listed = window->findChild<Grid*>(QStringLiteral("fgItemErr"));
+        QStringList names;
+        for (int row = 1; row < listed->rows(); ++row)
+            names << listed->cellText(row, 0);
+        EXPECT_EQ(names, c.listed);
     }
+    // The file with the bad line changed nothing, the good one its one name.
     EXPECT_EQ(cntrRows(QStringLiteral("select distinct itemname, itemcode from menuitem "
                                       "order by itemname")),
-              QStringList({QStringLiteral("排骨飯|P1"), QStringLiteral("雞腿飯|A7")}));
+              QStringList({QStringLiteral("排骨飯|"), QStringLiteral("雞腿飯|A7")}));
 }
 
 TEST_F(OperatorToolsTest, SelectAnItemAndChangeItsCodeInEveryRow) {
@@ -495,14 +557,20 @@ TEST_F(OperatorToolsTest, SelectAnItemAndChangeItsCodeInEveryRow) {
     // Each click has its script of its own: a script watches until it goes.
     {
         QStringList listed;
+        QString heading;
         DialogScript select;
-        select.then(pickItem(QStringLiteral("雞腿飯"), &listed))
+        select
+            .then([&](QWidget* w) {
+                heading = w->findChild<Grid*>(QStringLiteral("fgCode"))->cellText(0, 0);
+                pickItem(QStringLiteral("雞腿飯"), &listed)(w);
+            })
             .then(typeOnKeypad(QStringLiteral("A9")))
             .start();
         clickButton("cmdSelectItem");
         EXPECT_EQ(select.shown(),
                   QStringList({QStringLiteral("frmCombo"), QStringLiteral("frmANumKey")}));
         EXPECT_EQ(listed, QStringList({QStringLiteral("雞腿飯")}));
+        EXPECT_EQ(heading, QStringLiteral("品項名稱")); // the list holds names, not codes
         EXPECT_EQ(field("txtItemName")->text(), QStringLiteral("雞腿飯"));
         EXPECT_EQ(field("txtItemCode")->text(), QStringLiteral("A9"));
         EXPECT_EQ(statusLine(), QStringLiteral("[雞腿飯]的代碼為OLD"));
@@ -525,6 +593,8 @@ TEST_F(OperatorToolsTest, SelectAnItemAndChangeItsCodeInEveryRow) {
                                      QStringLiteral("修改完成!\r\n共更新3筆資料|訊息視窗|N")}));
     EXPECT_EQ(cntrRows(QStringLiteral("select itemcode from menuitem where itemname = '雞腿飯'")),
               QStringList(3, QStringLiteral("A9")));
+    EXPECT_TRUE(
+        logEntries().contains(QStringLiteral("單品代碼|[雞腿飯]的代碼已改為A9,共更新3筆資料")));
     EXPECT_EQ(field("txtItemName")->text(), QString());
     EXPECT_EQ(field("txtItemCode")->text(), QString());
     EXPECT_TRUE(window->isEnabled());

@@ -8,6 +8,7 @@
 #include "items/ItemErrList.h"
 #include "service/Service.h"
 #include "window/ServiceBinding.h"
+#include "window/ServiceLamp.h"
 #include "window/SettingsPage.h"
 #include "window/StatusPage.h"
 #include "window/fmKestrun.h"
@@ -17,6 +18,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -107,6 +109,7 @@ TEST_F(WindowOnService, TheLampAndStatusLineTellTheStateAndAFailedStartHeals) {
     window->activateWindow();
     QApplication::setActiveWindow(window.get());
     EXPECT_EQ(lampWords(page), QStringLiteral("服務尚未啟動"));
+    EXPECT_FALSE(page->shpWait()->hasPauseMark()); // grey, told apart from paused
     EXPECT_EQ(window->elaMsg()->text(), QStringLiteral("本作業30秒後自動啟動"));
 
     const QString ini = globals().IniFile;
@@ -118,7 +121,8 @@ TEST_F(WindowOnService, TheLampAndStatusLineTellTheStateAndAFailedStartHeals) {
     EXPECT_TRUE(page->shpError()->isLit());
     EXPECT_FALSE(page->shpGo()->isLit());
     const QString failed = window->elaMsg()->text();
-    EXPECT_TRUE(failed.startsWith(QStringLiteral("服務啟動失敗:127.0.0.1:1 ")))
+    EXPECT_TRUE(
+        failed.startsWith(QStringLiteral("服務啟動失敗:無法連線資料庫,資料庫主機127.0.0.1:1,")))
         << failed.toStdString();
     EXPECT_TRUE(logMessages(page).contains(failed));
     EXPECT_FALSE(page->cmdStart()->isHidden()); // the operator can start it at any time
@@ -157,6 +161,7 @@ TEST_F(WindowOnService, TheLampAndStatusLineTellTheStateAndAFailedStartHeals) {
     EXPECT_EQ(lampWords(page), QStringLiteral("服務已暫停"));
     for (Indicator* lamp : {page->shpGo(), page->shpWait(), page->shpError()})
         EXPECT_FALSE(lamp->isLit());
+    EXPECT_TRUE(page->shpWait()->hasPauseMark());
     const QStringList messages = logMessages(page);
     ASSERT_GE(messages.size(), 2);
     EXPECT_EQ(messages.mid(messages.size() - 2),
@@ -171,6 +176,68 @@ TEST_F(WindowOnService, TheLampAndStatusLineTellTheStateAndAFailedStartHeals) {
     EXPECT_EQ(lampWords(page), QStringLiteral("作業中"));
     window->setEnabled(true);
     EXPECT_EQ(lampWords(page), QStringLiteral("服務已暫停"));
+}
+
+// 啟動服務 against a port where nothing listens: at once the lamp is amber and the status
+// line says "連線中…" while 暫停服務 answers; then the failure, in the operator's words before
+// the driver's, with the retry every minute, in the status line (whole in its tooltip) and in
+// the operator log, every time the operator tries.
+TEST_F(WindowOnService, AStartByHandAgainstAClosedPortSaysAtOnceThatItTriesAndWhyItFailed) {
+    StatusPage* page = window->statusPage();
+    window->showNormal();
+    window->activateWindow();
+    QApplication::setActiveWindow(window.get());
+    WriteIni(globals().IniFile, QStringLiteral("Param"), QStringLiteral("DBPort"),
+             QStringLiteral("1"));
+    QString lampWhileTrying, statusWhileTrying;
+    bool amberWhileTrying = false;
+    QTimer::singleShot(300, [&] {
+        lampWhileTrying = lampWords(page);
+        amberWhileTrying = page->shpWait()->isLit() && !page->shpError()->isLit();
+        statusWhileTrying = window->elaMsg()->text();
+        screenshot(window.get(), "start-trying");
+    });
+    QTest::mouseClick(page->cmdStart(), Qt::LeftButton);
+    EXPECT_EQ(lampWhileTrying, QStringLiteral("連線中"));
+    EXPECT_TRUE(amberWhileTrying);
+    EXPECT_EQ(statusWhileTrying, QStringLiteral("連線中…"));
+
+    const QString told = window->elaMsg()->text();
+    EXPECT_TRUE(told.startsWith(QStringLiteral(
+        "服務啟動失敗:無法連線資料庫,資料庫主機127.0.0.1:1,每分鐘自動重試。驅動程式訊息:")))
+        << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("Connection refused")));
+    EXPECT_EQ(window->elaMsg()->toolTip(), told);
+    EXPECT_EQ(lampWords(page), QStringLiteral("服務啟動失敗"));
+    EXPECT_TRUE(page->shpError()->isLit());
+    EXPECT_TRUE(service->isRetryPending());
+    EXPECT_FALSE(page->cmdStart()->isHidden());
+    EXPECT_EQ(logMessages(page).count(told), 1);
+    screenshot(window.get(), "start-failed");
+
+    QTest::mouseClick(page->cmdStart(), Qt::LeftButton);
+    EXPECT_EQ(logMessages(page).count(told), 2);
+    EXPECT_TRUE(textLog().contains(told));
+}
+
+// A click on the header imports the waiting menu files: the operator log says which file
+// was imported, or that there was none.
+TEST_F(WindowOnService, AMenuImportAskedForByAClickSaysWhatItDid) {
+    StatusPage* page = window->statusPage();
+    liveSettings().OrderDir = data;
+    auto* header = window->findChild<QLabel*>(QStringLiteral("lblHead(0)"));
+    ASSERT_NE(header, nullptr);
+    QTest::mouseClick(header, Qt::LeftButton);
+    const QString none = QStringLiteral("沒有要轉入的菜單檔(WEPITEM*.txt):") + data;
+    EXPECT_EQ(window->elaMsg()->text(), none);
+    EXPECT_EQ(logMessages(page).value(logMessages(page).size() - 1), none);
+
+    const QString menu = QStringLiteral("A100||雞腿飯||120\r\n");
+    writeBytes(data + QStringLiteral("/WEPITEM.txt"),
+               QByteArray(reinterpret_cast<const char*>(menu.utf16()), menu.size() * 2));
+    QTest::mouseClick(header, Qt::LeftButton);
+    EXPECT_EQ(logMessages(page).value(logMessages(page).size() - 1),
+              QStringLiteral("菜單檔轉入完成，檔名:WEPITEM.txt"));
 }
 
 // Paused while idle, the focus goes to 啟動服務, not on to 清除.

@@ -1,4 +1,5 @@
 #include "window/SettingsPage.h"
+#include "QStringPrinter.h"
 #include "WindowTestSupport.h"
 #include "common/Cp950.h"
 #include "common/Globals.h"
@@ -69,6 +70,15 @@ struct SettingsWindow {
         f->insert(text); // as typed, also where the test keyboard has no key for a character
     }
 };
+
+// Answers the next frmSure with OK or cancel; its message goes to said.
+void answerSure(bool ok, QString* said = nullptr) {
+    whenModal([ok, said](QWidget* box) {
+        if (said)
+            *said = box->findChild<ElasticPanel*>("elaMsg")->text();
+        QTest::mouseClick(box->findChild<QPushButton*>(ok ? "cmdOK" : "cmdCancel"), Qt::LeftButton);
+    });
+}
 
 // Presses keypad buttons by name, or types text when the step is not a button name.
 void onKeypad(QWidget* pad, const QStringList& steps) {
@@ -147,8 +157,10 @@ TEST(SettingsPage, TextKeypadsFillTheFieldAndWriteTheKeyWhenConfirmedWithText) {
     };
     for (const Case& c : cases) {
         SettingsWindow s;
-        if (c.sqlServer)
+        if (c.sqlServer) {
+            answerSure(true);
             s.click("optDBProvider(0)");
+        }
         QString keypad, title;
         bool masked = false;
         whenModal([&](QWidget* pad) {
@@ -366,16 +378,88 @@ TEST(SettingsPage, FolderButtonWritesTheChosenFolderAndMakesItsLogFolder) {
     EXPECT_TRUE(QDir(chosen).exists(QStringLiteral("LOG")));
 }
 
-TEST(SettingsPage, TrayBoxAndProviderButtonsWriteTheirKeys) {
+TEST(SettingsPage, TrayBoxWritesItsKey) {
     SettingsWindow s;
     s.click("chkHideInTray");
     EXPECT_EQ(stored("HideForm"), QStringLiteral("Y"));
     s.click("chkHideInTray");
     EXPECT_EQ(stored("HideForm"), QStringLiteral("N"));
-    s.click("optDBProvider(0)");
+}
+
+// The stops of Tab from the page's first button round to where it left the page, by name.
+QStringList tabStops(SettingsWindow& s) {
+    auto* first = s.w.findChild<QPushButton*>("cmdDownLoadTime");
+    s.activate();
+    first->setFocus();
+    QStringList stops;
+    for (int i = 0; i < 40; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* now = QApplication::focusWidget();
+        if (!now || !s.page->isAncestorOf(now) || now == first)
+            break;
+        stops << now->objectName();
+    }
+    return stops;
+}
+
+QRadioButton* option(SettingsWindow& s, int index) {
+    return s.w.findChild<QRadioButton*>(QStringLiteral("optDBProvider(%1)").arg(index));
+}
+
+// The database kind is one stop of Tab, on the marked option; the arrow keys move to the
+// other one, and a change is asked for before it is written. A click asks too; a click or
+// Space on the marked option asks nothing.
+TEST(SettingsPage, TheDatabaseKindIsOneTabStopAndAskedBeforeItIsWritten) {
+    SettingsWindow s;
+    ASSERT_TRUE(option(s, 1)->isChecked()); // POSTGRES, the default written at start
+    QStringList stops = tabStops(s);
+    EXPECT_TRUE(stops.contains(QStringLiteral("optDBProvider(1)")))
+        << stops.join(' ').toStdString();
+    EXPECT_FALSE(stops.contains(QStringLiteral("optDBProvider(0)")))
+        << stops.join(' ').toStdString();
+    EXPECT_TRUE(stops.contains(QStringLiteral("cmdSetting")));
+
+    // Space on the marked option: nothing to ask, nothing written.
+    option(s, 1)->setFocus();
+    bool asked = false;
+    whenModal(
+        [&](QWidget* w) {
+            asked = true;
+            w->close();
+        },
+        800);
+    QTest::keyClick(option(s, 1), Qt::Key_Space);
+    QTest::qWait(1000);
+    EXPECT_FALSE(asked);
+
+    // An arrow key moves to "SQL Server" and asks; cancelled, nothing changes.
+    QString said;
+    answerSure(false, &said);
+    QTest::keyClick(option(s, 1), Qt::Key_Left);
+    EXPECT_EQ(said, QStringLiteral("確定要將資料庫種類改為SQL Server?"));
+    EXPECT_TRUE(option(s, 1)->isChecked());
+    EXPECT_EQ(stored("DBProvider"), QStringLiteral("POSTGRES"));
+    EXPECT_EQ(liveSettings().Provider, QStringLiteral("POSTGRES"));
+    stops = tabStops(s);
+    EXPECT_TRUE(stops.contains(QStringLiteral("optDBProvider(1)")));
+    EXPECT_FALSE(stops.contains(QStringLiteral("optDBProvider(0)")));
+
+    // Confirmed: written, and Tab now stops on "SQL Server" only.
+    s.activate();
+    option(s, 1)->setFocus();
+    answerSure(true);
+    QTest::keyClick(option(s, 1), Qt::Key_Left);
+    EXPECT_TRUE(option(s, 0)->isChecked());
     EXPECT_EQ(stored("DBProvider"), QStringLiteral("SQL"));
     EXPECT_EQ(liveSettings().Provider, QStringLiteral("SQL"));
+    stops = tabStops(s);
+    EXPECT_TRUE(stops.contains(QStringLiteral("optDBProvider(0)")));
+    EXPECT_FALSE(stops.contains(QStringLiteral("optDBProvider(1)")));
+
+    // A click asks as well.
+    answerSure(true, &said);
     s.click("optDBProvider(1)");
+    EXPECT_EQ(said, QStringLiteral("確定要將資料庫種類改為Postgres?"));
     EXPECT_EQ(stored("DBProvider"), QStringLiteral("POSTGRES"));
     EXPECT_EQ(liveSettings().Provider, QStringLiteral("POSTGRES"));
 }
