@@ -314,8 +314,11 @@ TEST(ConnectionSilentServer, EventsRunWhileTheLoginWaits) {
 // process ids, asked on conn.
 QStringList backendsOf(Connection& conn, const QString& db) {
     QStringList pids;
+    // The program's login only: the harness's psql that loaded the schema may still be
+    // leaving.
     for (Recordset rs = conn.execute("select pid from pg_stat_activity where datname = '" + db +
-                                     "' and pid <> pg_backend_pid() order by pid");
+                                     "' and usename = 'IDSA' and pid <> pg_backend_pid()"
+                                     " order by pid");
          !rs.atEnd(); rs.moveNext())
         pids << rs.text(0);
     return pids;
