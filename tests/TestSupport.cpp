@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTimer>
 #include <QWidget>
 #include <memory>
@@ -26,6 +27,23 @@ ScratchFolder::~ScratchFolder() {
 
 QString ScratchFolder::file(const QString& name) const {
     return joinPath(m_dir.path(), name);
+}
+
+SmallFileSystem::SmallFileSystem(const QString& path, int sizeKiB) : m_path(path) {
+    QProcess mount;
+    mount.start(QStringLiteral("mount"),
+                {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                 QStringLiteral("size=%1k").arg(sizeKiB), QStringLiteral("kestrun-test"), path});
+    m_mounted = mount.waitForFinished(10000) && mount.exitStatus() == QProcess::NormalExit &&
+                mount.exitCode() == 0;
+    if (!m_mounted)
+        m_error = QStringLiteral("cannot mount a small tmpfs here: ") +
+                  QString::fromLocal8Bit(mount.readAllStandardError());
+}
+
+SmallFileSystem::~SmallFileSystem() {
+    if (m_mounted)
+        QProcess::execute(QStringLiteral("umount"), {m_path});
 }
 
 QByteArray readBytes(const QString& path) {

@@ -17,6 +17,24 @@ class ScratchFolder {
     QTemporaryDir m_dir;
 };
 
+// A small file system of its own (tmpfs of sizeKiB) mounted on path while it lives, for
+// tests of a full disk; mounted() is false, with the reason in error(), where mounting is
+// not allowed.
+class SmallFileSystem {
+  public:
+    SmallFileSystem(const QString& path, int sizeKiB);
+    ~SmallFileSystem();
+    SmallFileSystem(const SmallFileSystem&) = delete;
+    SmallFileSystem& operator=(const SmallFileSystem&) = delete;
+    bool mounted() const { return m_mounted; }
+    const QString& error() const { return m_error; }
+
+  private:
+    QString m_path;
+    bool m_mounted = false;
+    QString m_error;
+};
+
 QByteArray readBytes(const QString& path);
 void writeBytes(const QString& path, const QByteArray& bytes);
 

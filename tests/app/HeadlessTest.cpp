@@ -15,7 +15,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QStringDecoder>
 #include <functional>
 #include <gtest/gtest.h>
@@ -440,21 +439,12 @@ TEST_F(HeadlessInvoices, AStoreWithoutTaxIdStopsTheExportWithStatusThree) {
     EXPECT_FALSE(run.out.contains(QStringLiteral("發票檔已轉出")));
 }
 
-// Disabled: on a full small tmpfs the export still ends with "發票檔已轉出!!", exit 0 and a
-// file under its final name. The write path is meant to fail here and does not yet; the
-// test stays as the measure of that open fault.
+// A full data folder: the export fails, and leaves no file that looks finished.
 TEST_F(HeadlessInvoices, AFullDataFolderIsAFailedExportWithoutAFinishedLookingFile) {
     // A small file system of its own that the test fills up to the last block.
-    const QString mountPoint = data;
-    QProcess mount;
-    mount.start(QStringLiteral("mount"),
-                {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                 QStringLiteral("size=64k"), QStringLiteral("kestrun-full"), mountPoint});
-    if (!mount.waitForFinished(10000) || mount.exitCode() != 0)
-        GTEST_SKIP() << "cannot mount a small tmpfs here: "
-                     << QString::fromLocal8Bit(mount.readAllStandardError()).toStdString();
-    const auto unmount =
-        qScopeGuard([&] { QProcess::execute(QStringLiteral("umount"), {mountPoint}); });
+    const SmallFileSystem disk(data, 64);
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.error().toStdString();
     ASSERT_TRUE(QDir().mkpath(data + QStringLiteral("/LOG")));
     QFile filler(data + QStringLiteral("/filler"));
     ASSERT_TRUE(filler.open(QIODevice::WriteOnly));

@@ -5,8 +5,6 @@
 #include "common/Ini.h"
 
 #include <QDir>
-#include <QProcess>
-#include <QScopeGuard>
 #include <QStorageInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -169,14 +167,9 @@ TEST_F(RunTruth, AFullDiskDuringTheSaveOfTheMissingItemListIsAFailedJob) {
     QTemporaryDir mountPoint;
     ASSERT_TRUE(mountPoint.isValid());
     const QString home = mountPoint.path();
-    QProcess mount;
-    mount.start(QStringLiteral("mount"),
-                {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                 QStringLiteral("size=256k"), QStringLiteral("kestrun-itemerr"), home});
-    if (!mount.waitForFinished(10000) || mount.exitCode() != 0)
-        GTEST_SKIP() << "cannot mount a small tmpfs here: "
-                     << QString::fromLocal8Bit(mount.readAllStandardError()).toStdString();
-    const auto unmount = qScopeGuard([&] { QProcess::execute(QStringLiteral("umount"), {home}); });
+    const SmallFileSystem disk(home, 256);
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.error().toStdString();
     ASSERT_TRUE(QFile::copy(globals().IniFile, home + QStringLiteral("/kestrun.INI")));
     ASSERT_TRUE(linkZipTool(home));
     ASSERT_TRUE(QDir().mkpath(home + QStringLiteral("/LOG")));
