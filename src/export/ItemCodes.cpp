@@ -53,7 +53,9 @@ void ItemCodes::ask(Connection& conn, const QStringList& names) {
 }
 
 QString ItemCodes::lookup(Connection& conn, const QString& itemName) {
-    ask(conn, {itemName});
+    // Every line looks its name up: the answer is nearly always there already.
+    if (!m_answers[&conn].contains(itemName))
+        ask(conn, {itemName});
     const std::optional<QString> code = m_answers[&conn].value(itemName);
     if (code)
         return *code;
