@@ -61,6 +61,10 @@ QString QuotDate(const QDateTime& value) {
         if (quote == QLatin1String("TO_DATE"))
             result =
                 QStringLiteral("TO_DATE('") + text + QStringLiteral("','YYYY/MM/DD HH24:MI:SS')");
+        else if (quote == QLatin1String("'") && value.time().msec() != 0)
+            // SQL Server and PostgreSQL read milliseconds: a row is found by the instant it
+            // holds, not by the second before it.
+            result = quote + text + value.toString(QStringLiteral(".zzz")) + quote;
         else
             result = quote + text + quote;
     });
@@ -92,7 +96,8 @@ QString erpLogTableSql() {
         return QStringLiteral(" CREATE TABLE ERPLog (") +
                QStringLiteral(" RNo serial PRIMARY KEY ,") +
                QStringLiteral(" StoreID varchar (12)  NULL  ,") +
-               QStringLiteral(" OPDate date NULL  ,") + QStringLiteral(" LastDate timestamp NULL ,") +
+               QStringLiteral(" OPDate date NULL  ,") +
+               QStringLiteral(" LastDate timestamp NULL ,") +
                QStringLiteral(" ExportCount integer NULL ,") +
                QStringLiteral(" RecCount integer NULL  ,") +
                QStringLiteral(" CheckAmt numeric(15,4) NULL ,") +
@@ -103,8 +108,9 @@ QString erpLogTableSql() {
            QStringLiteral(" RNo int IDENTITY (1, 1) NOT NULL ,") +
            QStringLiteral(" StoreID nvarchar (12)  NULL  ,") +
            QStringLiteral(" OPDate datetime null  , ") +
-           QStringLiteral(" LastDate datetime NULL   ,") + QStringLiteral(" ExportCount int null  ,") +
-           QStringLiteral(" RecCount int null  ,") + QStringLiteral(" CheckAmt money null  ,") +
+           QStringLiteral(" LastDate datetime NULL   ,") +
+           QStringLiteral(" ExportCount int null  ,") + QStringLiteral(" RecCount int null  ,") +
+           QStringLiteral(" CheckAmt money null  ,") +
            QStringLiteral(" LastTxnTime datetime NULL  ,") +
            QStringLiteral(" Remark nvarchar (40)  NULL  ,") +
            QStringLiteral(" FileDate datetime NULL ,") +

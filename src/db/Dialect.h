@@ -17,7 +17,8 @@ Dialect& dialect();
 
 void SetDBType(Connection* conn = nullptr, const QString& type = QString());
 
-// 'YYYY/MM/DD hh:mm:ss' (or the dialect's form), or NULL when value is not a date.
+// 'YYYY/MM/DD hh:mm:ss' (or the dialect's form), or NULL when value is not a date. A
+// value with milliseconds keeps them ('YYYY/MM/DD hh:mm:ss.zzz') where the dialect reads them.
 QString QuotDate(const QString& value);
 QString QuotDate(const QDateTime& value);
 // Doubles single quotes, trims, encloses in single quotes; empty gives ''.

@@ -11,9 +11,11 @@ namespace {
 QString dateTimeText(const QDateTime& value) {
     const QString date = value.date().toString(QStringLiteral("yyyy/MM/dd"));
     const QTime time = value.time();
-    if (time.hour() == 0 && time.minute() == 0 && time.second() == 0)
+    if (time == QTime(0, 0))
         return date;
-    return date + value.time().toString(QStringLiteral(" HH:mm:ss"));
+    // The fraction of a second stays, so that the value addresses the row it came from.
+    return date + time.toString(time.msec() == 0 ? QStringLiteral(" HH:mm:ss")
+                                                 : QStringLiteral(" HH:mm:ss.zzz"));
 }
 
 bool isDateColumn(QMetaType type) {

@@ -23,7 +23,8 @@ class Recordset {
     void moveNext();
 
     // The field as the program's text: NULL empty, numbers plain decimal (12.5000 -> 12.5),
-    // dates "YYYY/MM/DD" plus " hh:mm:ss" when the time of day is not midnight.
+    // dates "YYYY/MM/DD" plus " hh:mm:ss" when the time of day is not midnight (and ".zzz"
+    // when it has milliseconds).
     QString text(const QString& name) const;
     QString text(int position) const;
     QVariant value(const QString& name) const; // names match without regard to case

@@ -74,6 +74,13 @@ bool AddERPLog(ERPLogRecord& record, Connection& conn) {
     return added;
 }
 
+bool hasExportLogRow(Connection& conn, const QString& storeID, const QString& opDate) {
+    return !conn.execute(QStringLiteral("select * from erplog ") +
+                         QStringLiteral(" where opdate = ") + QuotDate(opDate) +
+                         QStringLiteral("   and storeid = ") + SqlQuote(storeID))
+                .atEnd();
+}
+
 void CheckOPDate() {
     // Days without their row are not exported by this run.
     const bool checked = trapFailure(QStringLiteral("CheckOPDate"), Record::Log, [&] {
@@ -101,11 +108,7 @@ void CheckOPDate() {
             if (logged.contains(storeDay))
                 continue;
             // m_check may repeat a store and date: the row added for the first one counts.
-            const Recordset existing =
-                conn.execute(QStringLiteral("select * from erplog ") +
-                             QStringLiteral(" where opdate = ") + QuotDate(record.OPDate) +
-                             QStringLiteral("   and storeid = ") + SqlQuote(record.StoreID));
-            if (!existing.atEnd()) {
+            if (hasExportLogRow(conn, record.StoreID, record.OPDate)) {
                 logged.insert(storeDay);
                 continue;
             }

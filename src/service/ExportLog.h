@@ -24,6 +24,9 @@ struct ERPLogRecord {
 bool CreateTable_ERPLog();
 // Inserts the row and puts its generated key into record.RNo.
 bool AddERPLog(ERPLogRecord& record, Connection& conn);
+// Whether ERPLog holds a row of the store and business date (as m_check gives it), found by
+// the server comparing each column with the literal.
+bool hasExportLogRow(Connection& conn, const QString& storeID, const QString& opDate);
 // Adds an ERPLog row for every store and business date of m_check that has none.
 void CheckOPDate();
 // The INI key BeginDate when it holds a date, else empty (no lower limit).

@@ -49,7 +49,9 @@ QList<StatusReport::WaitingDay> readLoggedDays(const QString& beginDate) {
 }
 
 // The store days of the POS check list that have no export-log row yet: the next cycle adds
-// and exports them. Without the export log, every one of them.
+// and exports them. Without the export log, every one of them. A day the join leaves without
+// a row counts only when the cycle would not find one either: it asks for the row by the
+// day's literal before it adds one.
 QList<StatusReport::WaitingDay> readUnloggedDays(const QString& beginDate, bool exportLogExists) {
     QString sql = QStringLiteral("select distinct a.storeid as storeid , a.opdate as opdate "
                                  "from m_check a");
@@ -63,9 +65,13 @@ QList<StatusReport::WaitingDay> readUnloggedDays(const QString& beginDate, bool 
         sql += QStringLiteral(" and a.opdate >= ") + QuotDate(beginDate);
     sql += QStringLiteral(" order by a.storeid , a.opdate ");
     QList<StatusReport::WaitingDay> days;
-    for (Recordset rs = headOffice().execute(sql); !rs.atEnd(); rs.moveNext())
-        days.append({rs.text(QStringLiteral("storeid")),
-                     reportDate(rs.text(QStringLiteral("opdate"))), QString(), false});
+    Connection& conn = headOffice();
+    for (Recordset rs = conn.execute(sql); !rs.atEnd(); rs.moveNext()) {
+        const QString storeID = rs.text(QStringLiteral("storeid"));
+        const QString opDate = rs.text(QStringLiteral("opdate"));
+        if (!exportLogExists || !hasExportLogRow(conn, storeID, opDate))
+            days.append({storeID, reportDate(opDate), QString(), false});
+    }
     return days;
 }
 

@@ -1,3 +1,4 @@
+#include "ArchiveReader.h"
 #include "FtpTestServer.h"
 #include "PgProgramFolder.h"
 #include "ProgramRun.h"
@@ -351,6 +352,51 @@ TEST_F(StatusJobTest, FirstRuns) {
         if (r.after)
             r.after();
     }
+}
+
+// A head office on SQL Server keeps its business dates as datetime, fractions of a second
+// included: the export-log row, the store's statements and the report address that instant.
+TEST_F(StatusJobTest, ABusinessDateWithAFractionOfASecondIsExportedOnceAndNotWaiting) {
+    if (!ftpAvailable())
+        GTEST_SKIP() << "the test FTP server is not running";
+    pointIniAtFtp();
+    cntr(QStringLiteral(
+        "alter table m_check alter opdate type timestamp;"
+        "update m_check set opdate = '2024-05-01 08:00:00.5';"
+        "create table erplog (rno serial primary key, storeid varchar(12), opdate timestamp,"
+        " lastdate timestamp, exportcount integer, reccount integer, checkamt numeric(15,4),"
+        " lasttxntime timestamp, remark varchar(40), filedate timestamp);"));
+    // The store's checks carry the same instant; a check of the second before is another day.
+    psql(QStringLiteral("db01"),
+         QStringLiteral("alter table ocheck alter opdate type timestamp;"
+                        "update ocheck set opdate = '2024-05-01 08:00:00.5';") +
+             oneSaleSql(QStringLiteral("C002"), QStringLiteral("2024-05-01 08:00:00")));
+
+    const ProgramRun cycle = run({QStringLiteral("--cycle")});
+    EXPECT_EQ(cycle.exitCode, 0) << cycle.out.toStdString() << cycle.err.toStdString();
+    const QStringList archives =
+        QDir(data + QStringLiteral("/SA")).entryList({QStringLiteral("*.zip")}, QDir::Files);
+    ASSERT_EQ(archives.size(), 1);
+    const QString tx = fromCp950(archivedBytes(data + QStringLiteral("/SA/") + archives.first(),
+                                               QStringLiteral("TXdb0124050101.txt")));
+    EXPECT_TRUE(tx.startsWith(QStringLiteral("H||db01||20240501142536||20240501||db01-C001||")))
+        << tx.toStdString();
+    EXPECT_EQ(tx.count(QStringLiteral("\r\nH||")), 0) << tx.toStdString();
+    EXPECT_EQ(cntrRows(QStringLiteral("select opdate, remark, exportcount from erplog"
+                                      " where storeid = 'S01'")),
+              QStringList({QStringLiteral("2024/05/01 08:00:00.500|OK|1")}));
+
+    ASSERT_EQ(run({QStringLiteral("--upload")}).exitCode, 0);
+    const ProgramRun status = run({QStringLiteral("--status")});
+    EXPECT_EQ(status.exitCode, 0) << status.out.toStdString();
+    EXPECT_TRUE(status.out.contains(QStringLiteral("Store days not exported: 0\n")))
+        << status.out.toStdString();
+
+    // The next cycle finds the day's row and exports nothing again.
+    EXPECT_EQ(run({QStringLiteral("--cycle")}).exitCode, 0);
+    EXPECT_EQ(cntrRows(QStringLiteral("select count(*), max(exportcount) from erplog"
+                                      " where storeid = 'S01'")),
+              QStringList({QStringLiteral("1|1")}));
 }
 
 } // namespace

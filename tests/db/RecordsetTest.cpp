@@ -19,7 +19,8 @@ TEST_F(RecordsetTest, ReadsEveryColumnTypeAsTheProgramsText) {
         {"timestamp", "'2024-05-03 00:00:00'", "2024/05/03"},
         {"timestamp", "'2024-05-03 00:00:01'", "2024/05/03 00:00:01"},
         {"timestamp", "'2024-05-03 14:25:36'", "2024/05/03 14:25:36"},
-        {"timestamp", "'2024-12-31 23:59:59.75'", "2024/12/31 23:59:59"},
+        // The fraction stays: the text addresses the row's own instant.
+        {"timestamp", "'2024-12-31 23:59:59.75'", "2024/12/31 23:59:59.750"},
         {"numeric(15,4)", "12.5", "12.5"},
         {"numeric(15,4)", "100", "100"},
         {"numeric(15,4)", "-3.25", "-3.25"},
@@ -45,6 +46,7 @@ TEST_F(RecordsetTest, ReadsEveryColumnTypeAsTheProgramsText) {
         {"varchar(40)", "'12.5000'", "12.5000"},
         {"varchar(40)", "'2024-05-03'", "2024-05-03"},
         {"varchar(8)", "'14:25:36'", "14:25:36"},
+        {"timestamp", "'2024-05-03 00:00:00.5'", "2024/05/03 00:00:00.500"},
     };
     QString columns, values;
     int i = 0;
