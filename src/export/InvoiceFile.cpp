@@ -59,13 +59,25 @@ QString PadZeros(const QString& value, int width) {
 double GetNTAmt(const QString& first, const QString& last, bool* ok) {
     double amount = 0;
     const bool done = trapFailure(QStringLiteral("GetNTAmt"), Record::Report, [&] {
-        Recordset rs = storeConnection().execute(
-            QStringLiteral("select sum(amt) as sumAmt from orderi ") +
-            QStringLiteral(" where refcheckno in ( ") +
-            QStringLiteral(" select distinct checkno from invoice ") +
-            QStringLiteral(" where invno >= ") + SqlQuote(first) +
-            QStringLiteral(" and invno <= ") + SqlQuote(last) + QStringLiteral(" )") +
-            QStringLiteral(" and itemtype = 'NT' "));
+        // The check numbers of the invoices first, then their lines: the invoice table and
+        // the order lines may be under different collations, so each column is compared
+        // with literals, never with the other.
+        Connection& conn = storeConnection();
+        QStringList checks;
+        for (Recordset rs = conn.execute(QStringLiteral("select distinct checkno from invoice ") +
+                                         QStringLiteral(" where invno >= ") + SqlQuote(first) +
+                                         QStringLiteral(" and invno <= ") + SqlQuote(last));
+             !rs.atEnd(); rs.moveNext()) {
+            if (!rs.value(QStringLiteral("checkno")).isNull())
+                checks.append(SqlQuote(rs.text(QStringLiteral("checkno"))));
+        }
+        checks.removeDuplicates();
+        if (checks.isEmpty())
+            return;
+        Recordset rs = conn.execute(QStringLiteral("select sum(amt) as sumAmt from orderi ") +
+                                    QStringLiteral(" where refcheckno in ( ") +
+                                    checks.join(QStringLiteral(" , ")) + QStringLiteral(" )") +
+                                    QStringLiteral(" and itemtype = 'NT' "));
         if (!rs.atEnd())
             amount = std::round(readNumber(rs.text(QStringLiteral("SumAmt"))));
     });

@@ -8,29 +8,13 @@
 
 namespace {
 
-// The day's checks: not deleted at the till.
-QString checksOfDay(const TxnContext& ctx) {
-    return QStringLiteral(" where c.opdate = ") + ctx.sqlDate() +
-           QStringLiteral("   and c.delmark <> 'X' ");
-}
-
-// The day's checks (alias c) joined to rows (alias r) of a table whose column holds the check
-// number: every row comes back with the number of each check the server matches it to. The
-// rows of a check are found by its number alone, whatever their own date.
-QString joinedToChecks(const TxnContext& ctx, const QString& rows, const QString& column) {
-    return QStringLiteral(" from ocheck c join ( ") + rows + QStringLiteral(" ) r on r.") +
-           column + QStringLiteral(" = c.checkno ") + checksOfDay(ctx);
-}
-
-// The condition on a table's rows that keeps those of the day's checks.
-QString ofDaysChecks(const TxnContext& ctx, const QString& column) {
-    return QStringLiteral(" where ") + column +
-           QStringLiteral(" in (select c.checkno from ocheck c ") + checksOfDay(ctx) +
-           QStringLiteral(") ");
-}
-
 double number(const Recordset& rs, const QString& column) {
     return readNumber(rs.text(column));
+}
+
+// The row of the literal table that a result row was joined to.
+qsizetype rowOf(const Recordset& rs) {
+    return rs.text(QStringLiteral("n")).toLongLong();
 }
 
 } // namespace
@@ -42,30 +26,52 @@ SalesDay::SalesDay(const TxnContext& ctx) {
                      QStringLiteral(" and dscp = '信用卡' "));
     m_cardCode = card.atEnd() ? QString() : card.text(QStringLiteral("Code"));
 
-    m_checks = conn.execute(QStringLiteral("select * from ocheck c ") + checksOfDay(ctx) +
-                            QStringLiteral(" order by c.checkno "));
+    m_checks =
+        conn.execute(QStringLiteral("select * from ocheck ") + QStringLiteral(" where opdate = ") +
+                     ctx.sqlDate() + QStringLiteral("   and delmark <> 'X' ") +
+                     QStringLiteral(" order by checkno "));
     letEventsRun();
+
+    // Each check's statements would compare the columns with SqlQuote of its number: two
+    // check rows of one literal share the answer.
+    QStringList numbers;
+    for (const QString& checkNo : m_checks.texts(QStringLiteral("CheckNo"))) {
+        const QString literal = SqlQuote(checkNo);
+        if (!m_numbers.contains(literal)) {
+            m_numbers.insert(literal, numbers.size());
+            numbers.append(checkNo);
+        }
+    }
+    if (!numbers.isEmpty())
+        readLines(ctx, textsTable(numbers));
+    readDiscountCodes();
+}
+
+qsizetype SalesDay::numberOf(const QString& checkNo) const {
+    return m_numbers.value(SqlQuote(checkNo), -1);
+}
+
+void SalesDay::readLines(const TxnContext& ctx, const QString& numbers) {
+    Connection& conn = storeConnection();
+    const QString lines = QStringLiteral(" from ") + numbers +
+                          QStringLiteral(" join orderi o on o.refcheckno = v.name ");
 
     // A sum over no line is 0, as is a CASE that leaves a line out.
     const QString itemLine = ctx.doDetail == QStringLiteral("Y")
-                                 ? QStringLiteral("itemname <> '------'")
-                                 : QStringLiteral("itemname <> '------' and price >= 0");
-    const QString lineSums =
-        QStringLiteral("select refcheckno , ") + QStringLiteral("sum(case when ") + itemLine +
-        QStringLiteral(" then amt else 0 end) as itemTotal , ") +
-        QStringLiteral("sum(case when itemname <> '------' and qty > 0 then 1 else 0 end) "
-                       "as soldLines , ") +
-        QStringLiteral("sum(case when price < 0 and itemname = '訂金抵扣' then amt else 0 end) "
-                       "as depositUsed , ") +
-        QStringLiteral("sum(case when itemname = '訂金預收' then amt else 0 end) "
-                       "as depositReceived from orderi ") +
-        ofDaysChecks(ctx, QStringLiteral("refcheckno")) + QStringLiteral(" group by refcheckno ");
+                                 ? QStringLiteral("o.itemname <> '------'")
+                                 : QStringLiteral("o.itemname <> '------' and o.price >= 0");
     Recordset sums = conn.execute(
-        QStringLiteral("select c.checkno , r.itemTotal , r.soldLines , r.depositUsed , "
-                       "r.depositReceived ") +
-        joinedToChecks(ctx, lineSums, QStringLiteral("refcheckno")));
+        QStringLiteral("select v.n , ") + QStringLiteral("sum(case when ") + itemLine +
+        QStringLiteral(" then o.amt else 0 end) as itemTotal , ") +
+        QStringLiteral("sum(case when o.itemname <> '------' and o.qty > 0 then 1 else 0 end) "
+                       "as soldLines , ") +
+        QStringLiteral("sum(case when o.price < 0 and o.itemname = '訂金抵扣' then o.amt "
+                       "else 0 end) as depositUsed , ") +
+        QStringLiteral("sum(case when o.itemname = '訂金預收' then o.amt else 0 end) "
+                       "as depositReceived ") +
+        lines + QStringLiteral(" group by v.n "));
     for (; !sums.atEnd(); sums.moveNext()) {
-        CheckSums& s = m_sums[sums.text(QStringLiteral("checkno"))];
+        CheckSums& s = m_sums[rowOf(sums)];
         s.itemTotal = number(sums, QStringLiteral("itemTotal"));
         s.sold = number(sums, QStringLiteral("soldLines")) > 0;
         s.depositUsed = -number(sums, QStringLiteral("depositUsed"));
@@ -74,46 +80,37 @@ SalesDay::SalesDay(const TxnContext& ctx) {
     sums.close();
     letEventsRun();
 
-    const QString firstHeads =
-        QStringLiteral("select checkno , tblname , "
-                       "row_number() over (partition by checkno order by rno) as headNo "
-                       "from orderh ") +
-        ofDaysChecks(ctx, QStringLiteral("checkno"));
-    Recordset heads =
-        conn.execute(QStringLiteral("select c.checkno , r.tblname ") +
-                     joinedToChecks(ctx, firstHeads, QStringLiteral("checkno")) +
-                     QStringLiteral(" and r.headNo = 1 "));
-    for (; !heads.atEnd(); heads.moveNext())
-        m_tables.insert(heads.text(QStringLiteral("checkno")),
-                        heads.text(QStringLiteral("tblname")));
+    // The first head of a check by rno counts.
+    Recordset heads = conn.execute(QStringLiteral("select v.n , h.tblname from ") + numbers +
+                                   QStringLiteral(" join orderh h on h.checkno = v.name ") +
+                                   QStringLiteral(" order by v.n , h.rno "));
+    for (; !heads.atEnd(); heads.moveNext()) {
+        const qsizetype n = rowOf(heads);
+        if (!m_tables.contains(n))
+            m_tables.insert(n, heads.text(QStringLiteral("tblname")));
+    }
     heads.close();
     letEventsRun();
 
-    QString groups = QStringLiteral("select refcheckno , itemname , price , pricetype , "
-                                    "sum(qty) as sumQty , sum(amt) as sumamt from orderi ") +
-                     ofDaysChecks(ctx, QStringLiteral("refcheckno")) +
-                     QStringLiteral("   and itemName <> '------' ");
+    QString groups = QStringLiteral("select v.n , o.itemname , o.price , o.pricetype , "
+                                    "sum(o.qty) as sumQty , sum(o.amt) as sumamt ") +
+                     lines + QStringLiteral(" where o.itemName <> '------' ");
     if (ctx.doDetail != QStringLiteral("Y"))
-        groups += QStringLiteral("   and price >= 0 ");
-    groups += QStringLiteral("   and itemname <> '訂單提貨' ") +
-              QStringLiteral("   and itemname <> '訂單訂金' ") +
-              QStringLiteral(" group by refcheckno , itemname , price , pricetype ") +
-              QStringLiteral(" having sum(qty) <> 0 ");
-    const QString linesSql =
-        QStringLiteral("select c.checkno , r.itemname , r.price , r.pricetype , r.sumQty , "
-                       "r.sumamt ") +
-        joinedToChecks(ctx, groups, QStringLiteral("refcheckno")) +
-        // A fixed order of a check's lines: without it they would follow the query plan,
-        // and the same day could give other bytes under other statistics.
-        QStringLiteral(" order by c.checkno , r.itemname , r.price , r.pricetype ");
-    for (Recordset rs = conn.execute(linesSql); !rs.atEnd(); rs.moveNext()) {
-        m_lines[rs.text(QStringLiteral("checkno"))].append(
+        groups += QStringLiteral("   and o.price >= 0 ");
+    groups += QStringLiteral("   and o.itemname <> '訂單提貨' ") +
+              QStringLiteral("   and o.itemname <> '訂單訂金' ") +
+              QStringLiteral(" group by v.n , o.itemname , o.price , o.pricetype ") +
+              QStringLiteral(" having sum(o.qty) <> 0 ") +
+              // A fixed order of a check's lines: without it they would follow the query
+              // plan, and the same day could give other bytes under other statistics.
+              QStringLiteral(" order by v.n , o.itemname , o.price , o.pricetype ");
+    for (Recordset rs = conn.execute(groups); !rs.atEnd(); rs.moveNext()) {
+        m_lines[rowOf(rs)].append(
             {rs.text(QStringLiteral("itemname")), rs.text(QStringLiteral("pricetype")),
              number(rs, QStringLiteral("price")), number(rs, QStringLiteral("sumQty")),
              number(rs, QStringLiteral("sumamt"))});
     }
     letEventsRun();
-    readDiscountCodes();
 }
 
 QStringList SalesDay::itemNames() const {
@@ -143,7 +140,7 @@ void SalesDay::readDiscountCodes() {
         QStringLiteral(" join xxcode x on x.dscp = v.name ") +
         QStringLiteral(" where x.codetype = 'Discount' order by v.n , x.code "));
     for (; !rs.atEnd(); rs.moveNext()) {
-        const QString& remark = remarks.at(rs.text(QStringLiteral("n")).toLongLong());
+        const QString& remark = remarks.at(rowOf(rs));
         if (!m_discounts.value(remark))
             m_discounts.insert(remark, rs.text(QStringLiteral("remark")));
     }

@@ -198,20 +198,43 @@ TEST_F(InvoiceExportTest, TheVoidLineTakesItsPeriodFromInvMonthTheSummaryFromThe
               QStringLiteral("11302"));
 }
 
+// The lines of the run's checks are found by their numbers as literals: also where the
+// invoices and the order lines are tables of different collations, which the server cannot
+// compare with each other.
 TEST_F(InvoiceExportTest, TheNtAmountOfTheRunsChecksIsSubtracted) {
-    Invoice a = valid("AB00000001");
-    a.checkno = QStringLiteral("C1");
-    Invoice b = valid("AB00000002");
-    b.checkno = QStringLiteral("C2");
-    b.amt = QStringLiteral("250");
-    add({a, b});
-    psql(QStringLiteral("KINV_S1"),
-         QStringLiteral("insert into orderi (refcheckno, itemtype, amt) values "
-                        "('C1', 'NT', 30), ('C2', 'NT', 19.6), ('C2', 'F', 500), ('C9', 'NT', 7)"));
-    ASSERT_EQ(exportStores({QStringLiteral("A001")}), InvoiceOutcome::Done);
-    // 30 + 19.6 = 49.6 rounds to 50: 350 - 50 and 50.
-    EXPECT_EQ(lines(QStringLiteral("11301_12345678pos2.01")).value(0).mid(50),
-              QStringLiteral("000000000300000000000050"));
+    const struct {
+        const char* name;
+        QString tables;
+        QString lines;
+    } cases[] = {
+        {"one collation", QString(),
+         "('C1', 'NT', 30), ('C2', 'NT', 19.6), ('C2', 'F', 500), ('C9', 'NT', 7)"},
+        {"the order lines under another collation than the invoices",
+         "create collation ci (provider = icu, locale = 'und-u-ks-level2', deterministic = false);"
+         "create collation ci2 (provider = icu, locale = 'und-u-ks-level2',"
+         " deterministic = false);"
+         "alter table invoice alter checkno type varchar(20) collate ci;"
+         "alter table orderi alter refcheckno type varchar(20) collate ci2;",
+         "('c1', 'NT', 30), ('Ｃ2', 'NT', 19.6), ('C2', 'F', 500), ('C9', 'NT', 7)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        recreateDatabase(QStringLiteral("KINV_S1"));
+        setTaxID(QStringLiteral("KINV_S1"), QStringLiteral("12345678"));
+        psql(QStringLiteral("KINV_S1"),
+             c.tables + QStringLiteral("insert into orderi (refcheckno, itemtype, amt) values ") +
+                 c.lines);
+        Invoice a = valid("AB00000001");
+        a.checkno = QStringLiteral("C1");
+        Invoice b = valid("AB00000002");
+        b.checkno = QStringLiteral("C2");
+        b.amt = QStringLiteral("250");
+        add({a, b});
+        ASSERT_EQ(exportStores({QStringLiteral("A001")}), InvoiceOutcome::Done);
+        // 30 + 19.6 = 49.6 rounds to 50: 350 - 50 and 50.
+        EXPECT_EQ(lines(QStringLiteral("11301_12345678pos2.01")).value(0).mid(50),
+                  QStringLiteral("000000000300000000000050"));
+    }
 }
 
 TEST_F(InvoiceExportTest, TheFilesAreCodePage950LinesOfFixedWidthEndingInCrLf) {
