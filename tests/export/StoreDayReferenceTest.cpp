@@ -110,7 +110,10 @@ TEST_F(StoreDayReferenceTest, FilesAreThoseOfTheStatementsRunOneByOne) {
         recreateStore(QStringLiteral("db01"));
         sql(QStringLiteral("db01"), c.store + kMenu + QStringLiteral("analyze;"));
         clearData();
-        ASSERT_TRUE(exportDay(c.date));
+        if (!exportDay(c.date)) {
+            ADD_FAILURE() << "the day was not exported";
+            continue;
+        }
         EXPECT_TRUE(erpLogRow().startsWith(QStringLiteral("OK|")));
 
         const QMap<QString, QStringList> reference = referenceDayFiles(
