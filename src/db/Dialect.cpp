@@ -96,8 +96,7 @@ QString erpLogTableSql() {
         return QStringLiteral(" CREATE TABLE ERPLog (") +
                QStringLiteral(" RNo serial PRIMARY KEY ,") +
                QStringLiteral(" StoreID varchar (12)  NULL  ,") +
-               QStringLiteral(" OPDate date NULL  ,") +
-               QStringLiteral(" LastDate timestamp NULL ,") +
+               QStringLiteral(" OPDate date NULL  ,") + QStringLiteral(" LastDate timestamp NULL ,") +
                QStringLiteral(" ExportCount integer NULL ,") +
                QStringLiteral(" RecCount integer NULL  ,") +
                QStringLiteral(" CheckAmt numeric(15,4) NULL ,") +
@@ -108,9 +107,8 @@ QString erpLogTableSql() {
            QStringLiteral(" RNo int IDENTITY (1, 1) NOT NULL ,") +
            QStringLiteral(" StoreID nvarchar (12)  NULL  ,") +
            QStringLiteral(" OPDate datetime null  , ") +
-           QStringLiteral(" LastDate datetime NULL   ,") +
-           QStringLiteral(" ExportCount int null  ,") + QStringLiteral(" RecCount int null  ,") +
-           QStringLiteral(" CheckAmt money null  ,") +
+           QStringLiteral(" LastDate datetime NULL   ,") + QStringLiteral(" ExportCount int null  ,") +
+           QStringLiteral(" RecCount int null  ,") + QStringLiteral(" CheckAmt money null  ,") +
            QStringLiteral(" LastTxnTime datetime NULL  ,") +
            QStringLiteral(" Remark nvarchar (40)  NULL  ,") +
            QStringLiteral(" FileDate datetime NULL ,") +

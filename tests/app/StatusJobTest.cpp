@@ -68,6 +68,8 @@ class StatusJobTest : public PgProgramFolder {
         WriteIni(globals().IniFile, QStringLiteral("Param"), key, value);
     }
     QString lastRuns() const { return folder.file(QStringLiteral("LastRuns.txt")); }
+    void exportOnceAndNotWaiting(const QString& headOffice, const QString& store,
+                                 const QString& loggedAs);
 };
 
 TEST_F(StatusJobTest, TellsWhatStillWaits) {
@@ -354,23 +356,17 @@ TEST_F(StatusJobTest, FirstRuns) {
     }
 }
 
-// A head office on SQL Server keeps its business dates as datetime, fractions of a second
-// included: the export-log row, the store's statements and the report address that instant.
-TEST_F(StatusJobTest, ABusinessDateWithAFractionOfASecondIsExportedOnceAndNotWaiting) {
+// A night over business dates of m_check that carry a time of day: the day is exported once,
+// its export-log row says so, and the report finds that row as the cycle does. headOffice and
+// store change the databases of prepare(); loggedAs is the export-log row's date.
+void StatusJobTest::exportOnceAndNotWaiting(const QString& headOffice, const QString& store,
+                                            const QString& loggedAs) {
     if (!ftpAvailable())
         GTEST_SKIP() << "the test FTP server is not running";
     pointIniAtFtp();
-    cntr(QStringLiteral(
-        "alter table m_check alter opdate type timestamp;"
-        "update m_check set opdate = '2024-05-01 08:00:00.5';"
-        "create table erplog (rno serial primary key, storeid varchar(12), opdate timestamp,"
-        " lastdate timestamp, exportcount integer, reccount integer, checkamt numeric(15,4),"
-        " lasttxntime timestamp, remark varchar(40), filedate timestamp);"));
-    // The store's checks carry the same instant; a check of the second before is another day.
-    psql(QStringLiteral("db01"),
-         QStringLiteral("alter table ocheck alter opdate type timestamp;"
-                        "update ocheck set opdate = '2024-05-01 08:00:00.5';") +
-             oneSaleSql(QStringLiteral("C002"), QStringLiteral("2024-05-01 08:00:00")));
+    cntr(QStringLiteral("alter table m_check alter opdate type timestamp;") + headOffice);
+    if (!store.isEmpty())
+        psql(QStringLiteral("db01"), store);
 
     const ProgramRun cycle = run({QStringLiteral("--cycle")});
     EXPECT_EQ(cycle.exitCode, 0) << cycle.out.toStdString() << cycle.err.toStdString();
@@ -384,7 +380,7 @@ TEST_F(StatusJobTest, ABusinessDateWithAFractionOfASecondIsExportedOnceAndNotWai
     EXPECT_EQ(tx.count(QStringLiteral("\r\nH||")), 0) << tx.toStdString();
     EXPECT_EQ(cntrRows(QStringLiteral("select opdate, remark, exportcount from erplog"
                                       " where storeid = 'S01'")),
-              QStringList({QStringLiteral("2024/05/01 08:00:00.500|OK|1")}));
+              QStringList({loggedAs + QStringLiteral("|OK|1")}));
 
     ASSERT_EQ(run({QStringLiteral("--upload")}).exitCode, 0);
     const ProgramRun status = run({QStringLiteral("--status")});
@@ -397,6 +393,30 @@ TEST_F(StatusJobTest, ABusinessDateWithAFractionOfASecondIsExportedOnceAndNotWai
     EXPECT_EQ(cntrRows(QStringLiteral("select count(*), max(exportcount) from erplog"
                                       " where storeid = 'S01'")),
               QStringList({QStringLiteral("1|1")}));
+}
+
+// A head office on SQL Server keeps its business dates as datetime, fractions of a second
+// included: the export-log row, the store's statements and the report address that instant.
+TEST_F(StatusJobTest, ABusinessDateWithAFractionOfASecondIsExportedOnceAndNotWaiting) {
+    exportOnceAndNotWaiting(
+        QStringLiteral(
+            "update m_check set opdate = '2024-05-01 08:00:00.5';"
+            "create table erplog (rno serial primary key, storeid varchar(12), opdate timestamp,"
+            " lastdate timestamp, exportcount integer, reccount integer, checkamt numeric(15,4),"
+            " lasttxntime timestamp, remark varchar(40), filedate timestamp);"),
+        // The store's checks carry the same instant; a check of the second before is another
+        // day.
+        QStringLiteral("alter table ocheck alter opdate type timestamp;"
+                       "update ocheck set opdate = '2024-05-01 08:00:00.5';") +
+            oneSaleSql(QStringLiteral("C002"), QStringLiteral("2024-05-01 08:00:00")),
+        QStringLiteral("2024/05/01 08:00:00.500"));
+}
+
+// An export log of dates only beside a check list with a time of day: the row of the date
+// holds the day for the cycle, and so for the report.
+TEST_F(StatusJobTest, ADayTheExportLogHoldsAsADateIsNotWaiting) {
+    exportOnceAndNotWaiting(QStringLiteral("update m_check set opdate = '2024-05-01 08:00:00';"),
+                            QString(), QStringLiteral("2024/05/01"));
 }
 
 } // namespace
