@@ -86,12 +86,11 @@ bool TxnBatch::finish() {
     const QList<Day> days = std::exchange(m_days, {});
     for (const auto& p : kPacking) {
         QStringList files;
-        PackedWork work{{}, redoPackedDays};
+        PackedWork work{{}, redoPackedDays, &m_seals};
         for (const Day& d : days) {
             const QString file = d.ctx.fileOf(QLatin1String(p.prefix));
             files.append(file);
-            if (FileExists(file))
-                work.lines.append(packedDayLine(d.ctx.storeID, d.ctx.opDateHeld));
+            work.lines.insert(file, packedDayLine(d.ctx.storeID, d.ctx.opDateHeld));
         }
         MoveFile(files, QLatin1String(p.type), work);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Packing.h"
 #include "export/TxnContext.h"
 
 #include <QList>
@@ -18,7 +19,9 @@
 //
 // Every archive that a batch packs into lists the store days whose files it was given, before
 // they go in (PackedWork): should the archive later be found damaged, before a pack or before
-// the upload, those days are recorded '轉檔錯誤' and exported again by the next cycle.
+// the upload, those days are recorded '轉檔錯誤' and exported again by the next cycle. The
+// batch keeps the seal of each archive it packed into, so that its next pack there reads only
+// what that pack adds.
 class TxnBatch {
   public:
     TxnBatch();
@@ -48,6 +51,7 @@ class TxnBatch {
         QString opDateText;
     };
     QList<Day> m_days;
+    ArchiveSeals m_seals;
     TxnBatch* m_outer;
 };
 

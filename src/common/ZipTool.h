@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// The external zip tool: where it is, how long a call may take, and one call of it.
+
+// The tool of the program folder; an install whose program folder is elsewhere
+// (KESTRUN_HOME) uses the one beside the executable, as in /usr/bin.
+QString zipTool();
+// What the logs say when the tool is not there.
+QString missingZipToolMessage(const QString& tool);
+// Seconds one call of the zip tool may take before it is killed (INI key ZipTimeout).
+int zipTimeoutSeconds();
+// Runs the tool with arguments as RunAndWait does, with the time-out of zipTimeoutSeconds,
+// and counts the call and the time waited for it.
+long runZipTool(const QStringList& arguments, QByteArray* output = nullptr,
+                QByteArray* errorTail = nullptr);
+
+// What the zip tool and the archive checks have cost the process so far (for --stats):
+// calls of the tool, milliseconds waited for them, and milliseconds spent checking archives
+// (their test calls of the tool included).
+struct ZipCost {
+    qint64 calls = 0;
+    qint64 waitMs = 0;
+    qint64 checkMs = 0;
+};
+ZipCost zipCost();
+// Counts the time from its making to its end as time spent checking archives.
+class ArchiveCheckTime {
+  public:
+    ArchiveCheckTime();
+    ~ArchiveCheckTime();
+    ArchiveCheckTime(const ArchiveCheckTime&) = delete;
+    ArchiveCheckTime& operator=(const ArchiveCheckTime&) = delete;
+
+  private:
+    qint64 m_startNs;
+};
