@@ -249,16 +249,36 @@ QString layoutProblem(const QString& archive, QFile& file, ZipLayout& layout) {
     return {};
 }
 
-// Puts what was proven of archive into seal; crc is that of the bytes before storedEnd.
-void fillSeal(ZipSeal& seal, const QString& archive, const ZipLayout& layout,
-              const ZipEntries& entries, quint32 crc) {
-    const QFileInfo info(archive);
+// The CRC-32 of the stored bytes of item; false when they cannot be read.
+bool storedCrc(QFile& file, const ZipItem& item, quint32& crc) {
+    crc = 0;
+    return carryCrc(file, item.offset, item.end, crc);
+}
+
+// Whether two directory entries say the same of one entry's stored bytes, wherever they lie.
+bool sameStored(const ZipItem& a, const ZipItem& b) {
+    return a.name == b.name && a.end - a.offset == b.end - b.offset &&
+           a.packedSize == b.packedSize && a.size == b.size && a.crc == b.crc &&
+           a.method == b.method && a.flags == b.flags;
+}
+
+// Puts what was proven of archive into seal: its entries, and its items with the CRC-32 of
+// their stored bytes, taken from known where it is there and read otherwise. False when the
+// bytes cannot be read.
+bool fillSeal(ZipSeal& seal, const QString& archive, QFile& file, const ZipLayout& layout,
+              const ZipEntries& entries, const QHash<QByteArray, ZipSeal::Item>& known) {
     seal.entries = entries;
-    seal.items = layout.items;
-    seal.storedEnd = layout.directoryOffset;
-    seal.storedCrc = crc;
+    seal.items.clear();
+    for (const ZipItem& item : layout.items) {
+        ZipSeal::Item sealed{item, known.value(item.name).storedCrc};
+        if (!known.contains(item.name) && !storedCrc(file, item, sealed.storedCrc))
+            return false;
+        seal.items.insert(item.name, sealed);
+    }
+    const QFileInfo info(archive);
     seal.fileSize = info.size();
     seal.modified = info.lastModified();
+    return true;
 }
 
 } // namespace
@@ -294,12 +314,8 @@ QString zipProblem(const QString& archive, const ZipEntries* expected, ZipSeal* 
         problem = layoutProblem(archive, file, layout);
     if (problem.isEmpty())
         problem = toolProblem(archive, {}, layout.items.size());
-    quint32 crc = 0;
-    if (problem.isEmpty() && seal) {
-        if (!carryCrc(file, 0, layout.directoryOffset, crc))
-            return damaged(archive, file.errorString());
-        fillSeal(*seal, archive, layout, found, crc);
-    }
+    if (problem.isEmpty() && seal && !fillSeal(*seal, archive, file, layout, found, {}))
+        return damaged(archive, file.errorString());
     return problem;
 }
 
@@ -311,30 +327,23 @@ QString zipProblemAfterAdding(const QString& archive, const ZipSeal& before,
     QString problem = layoutProblem(archive, file, layout);
     if (!problem.isEmpty())
         return problem;
-    // The entries checked before stand where they stood, as they were, and nothing new lies
-    // among them; their bytes are the same as those checked.
+    // The entries checked before are all there, as the directory had them, and their stored
+    // bytes are the ones checked, wherever the tool put them.
     const QString changed = QStringLiteral("壓縮檔原有的內容被改動:") + archive;
-    QHash<QByteArray, ZipItem> beforeItems;
-    for (const ZipItem& item : before.items)
-        beforeItems.insert(item.name, item);
     QSet<QByteArray> addedNames;
     qsizetype kept = 0;
     for (const ZipItem& item : std::as_const(layout.items)) {
-        const auto was = beforeItems.constFind(item.name);
-        if (was == beforeItems.cend()) {
-            if (item.offset < before.storedEnd)
-                return changed;
+        const auto was = before.items.constFind(item.name);
+        if (was == before.items.cend()) {
             addedNames.insert(item.name);
-        } else if (was.value() == item) {
-            ++kept;
+            continue;
         }
+        quint32 crc = 0;
+        if (!sameStored(was->item, item) || !storedCrc(file, item, crc) || crc != was->storedCrc)
+            return changed;
+        ++kept;
     }
-    if (kept != before.items.size() || layout.directoryOffset < before.storedEnd)
-        return changed;
-    quint32 crc = 0;
-    if (!carryCrc(file, 0, before.storedEnd, crc))
-        return damaged(archive, file.errorString());
-    if (crc != before.storedCrc)
+    if (kept != before.items.size())
         return changed;
 
     ZipEntries expected = before.entries;
@@ -345,10 +354,7 @@ QString zipProblemAfterAdding(const QString& archive, const ZipSeal& before,
     problem = libzipProblem(archive, &expected, &addedNames, found, read);
     if (problem.isEmpty())
         problem = toolProblem(archive, read, read.size());
-    if (problem.isEmpty() && after) {
-        if (!carryCrc(file, before.storedEnd, layout.directoryOffset, crc))
-            return damaged(archive, file.errorString());
-        fillSeal(*after, archive, layout, found, crc);
-    }
+    if (problem.isEmpty() && after && !fillSeal(*after, archive, file, layout, found, before.items))
+        return damaged(archive, file.errorString());
     return problem;
 }

@@ -3,6 +3,7 @@
 #include "common/ZipLayout.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QMap>
 #include <QString>
 
@@ -18,14 +19,17 @@ using ZipEntries = QMap<QString, ZipEntry>;
 // The size and CRC-32 of a file on disk. Throws Failure when it cannot be read.
 ZipEntry zipEntryOfFile(const QString& path);
 
-// What a check proved of a sound archive: its entries, where each lies, and the CRC-32 of the
-// bytes they fill. Once the zip tool has added to the archive, a check against the seal
+// What a check proved of a sound archive: its entries, and of each the directory's word and
+// the CRC-32 of its stored bytes (local header, data, data descriptor). Once the zip tool has
+// added to the archive (it may put the entries in another order), a check against the seal
 // inflates only what was added: the rest is proven unchanged by those bytes.
 struct ZipSeal {
+    struct Item {
+        ZipItem item;
+        quint32 storedCrc = 0;
+    };
     ZipEntries entries;
-    QList<ZipItem> items;
-    quint64 storedEnd = 0; // the entries' bytes lie before it
-    quint32 storedCrc = 0; // of the bytes before storedEnd
+    QHash<QByteArray, Item> items; // by the bytes of the entry's name
     qint64 fileSize = -1;
     QDateTime modified;
 

@@ -16,7 +16,6 @@ struct ZipItem {
     quint32 crc = 0;
     quint16 method = 0;
     quint16 flags = 0;
-    bool operator==(const ZipItem&) const = default;
 };
 
 // Where the entries of a zip archive lie, read from its end record, its central directory

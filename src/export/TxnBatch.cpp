@@ -69,6 +69,8 @@ TxnBatch* TxnBatch::open() {
 
 void TxnBatch::add(const TxnContext& day, const QString& opDateText) {
     m_days.append({day, opDateText});
+    // The day's item codes are of no use to the pack: a hundred days of them need not wait.
+    m_days.last().ctx.itemCodes = {};
     if (m_days.size() >= kDaysPerBatch)
         finish();
 }

@@ -41,9 +41,13 @@ class TxnBatch {
     // 'OK'.
     bool finish();
 
-    // The store days of one batch, at most: a crash loses the records of that many days'
-    // work (they are exported again), and the zip tool's command line stays short.
-    static constexpr int kDaysPerBatch = 20;
+    // The store days of one batch, at most. Each batch costs two calls of the zip tool per
+    // archive (add, test) whatever it holds, most archives hold small files, and the tool
+    // rewrites the night's archive at each call: few large batches. A crash loses the records
+    // of at most that many days' work, which the next cycle exports again (their files were
+    // not packed yet but for the batch in hand); the tool's command line stays within what
+    // the system takes.
+    static constexpr int kDaysPerBatch = 100;
 
   private:
     struct Day {

@@ -421,18 +421,20 @@ TEST_F(PackingTest, AfterAPackOnlyWhatItAddedIsTested) {
         const QByteArray lines = QByteArray("D||1||ITEM||1\r\n").repeated(200);
         const QString a = textFile(QStringLiteral("TXS124050301.txt"), "H||S1\r\n" + lines);
         const QString b = textFile(QStringLiteral("TXS224050301.txt"), "H||S2\r\n" + lines);
+        // The second pack's file goes before the first one's: the tool keeps them in name
+        // order.
         ArchiveSeals seals;
-        EXPECT_TRUE(MoveFile({a}, QStringLiteral("SA"), {{}, {}, &seals}));
         EXPECT_TRUE(MoveFile({b}, QStringLiteral("SA"), {{}, {}, &seals}));
+        EXPECT_TRUE(MoveFile({a}, QStringLiteral("SA"), {{}, {}, &seals}));
         const QString part = QDir::toNativeSeparators(sa + QStringLiteral(".part"));
         EXPECT_EQ(QString::fromUtf8(readBytes(calls)).split(u'\n', Qt::SkipEmptyParts),
-                  QStringList({QStringLiteral("a -tzip -bso0 -bsp0 ") + part + u' ' + a,
+                  QStringList({QStringLiteral("a -tzip -bso0 -bsp0 ") + part + u' ' + b,
                                QStringLiteral("t -bsp0 -bb1 -spd -- ") + part +
-                                   QStringLiteral(" TXS124050301.txt"),
-                               QStringLiteral("a -tzip -bso0 -bsp0 ") + sa + u' ' + b +
+                                   QStringLiteral(" TXS224050301.txt"),
+                               QStringLiteral("a -tzip -bso0 -bsp0 ") + sa + u' ' + a +
                                    QStringLiteral(" -u- -up1q1r2x2y2z2w2!") + part,
                                QStringLiteral("t -bsp0 -bb1 -spd -- ") + part +
-                                   QStringLiteral(" TXS224050301.txt")}));
+                                   QStringLiteral(" TXS124050301.txt")}));
         EXPECT_EQ(archiveEntries(sa), QStringList({QStringLiteral("TXS124050301.txt"),
                                                    QStringLiteral("TXS224050301.txt")}));
     }

@@ -186,14 +186,14 @@ TEST_F(ZipCheck, EveryDamagedArchiveIsRefusedWithAReason) {
     }
 }
 
-// After the zip tool added a file to a checked archive, only that file is read: the entries
-// checked before are proven unchanged by their bytes, which their directory entries do not
-// show.
+// After the zip tool added a file to a checked archive, only that file is read: the entry
+// checked before is proven unchanged by its stored bytes, which its directory entry does not
+// show, also where the tool put it in another place (it keeps the entries in name order).
 TEST_F(ZipCheck, AfterAddingTheEntriesCheckedBeforeStandAsTheyWere) {
     const QString base = folder.file(QStringLiteral("base.zip"));
     const QString part = base + QStringLiteral(".part");
-    const QString file = folder.file(QStringLiteral("TXS224050301.txt"));
-    writeBytes(base, archiveBytes(QStringLiteral("TXS124050301.txt"), kFirst));
+    const QString file = folder.file(QStringLiteral("TXS124050301.txt"));
+    writeBytes(base, archiveBytes(QStringLiteral("TXS324050301.txt"), kFirst));
     writeBytes(file, kFirst + kSecond);
     ZipSeal before;
     ASSERT_EQ(zipProblem(base, nullptr, &before), QString());
@@ -204,10 +204,14 @@ TEST_F(ZipCheck, AfterAddingTheEntriesCheckedBeforeStandAsTheyWere) {
                 QStringLiteral("-up1q1r2x2y2z2w2!") + part});
     ASSERT_TRUE(tool.waitForFinished(30000));
     const QByteArray made = readBytes(part);
-    ASSERT_FALSE(made.isEmpty());
-    const ZipEntries added{{QStringLiteral("TXS224050301.txt"), zipEntryOfFile(file)}};
-    const auto flipped = [&](qsizetype at) {
+    ASSERT_GT(made.indexOf("TXS324050301.txt"), made.indexOf("TXS124050301.txt"));
+    const ZipEntries added{{QStringLiteral("TXS124050301.txt"), zipEntryOfFile(file)}};
+    // A byte of the data of the entry of name, its local header found by its name.
+    const auto flipped = [&](const QByteArray& name) {
         QByteArray bytes = made;
+        const qsizetype header = bytes.indexOf(name) - 30;
+        const qsizetype at =
+            header + 30 + quint8(bytes[header + 26]) + quint8(bytes[header + 28]) + 2;
         bytes[at] = char(bytes[at] ^ 0xFF);
         return bytes;
     };
@@ -217,9 +221,9 @@ TEST_F(ZipCheck, AfterAddingTheEntriesCheckedBeforeStandAsTheyWere) {
         const char* reason;
     } cases[] = {
         {"as the tool made it", made, ""},
-        {"a byte of the entry checked before changed", flipped(directoryStart(readBytes(base)) - 3),
+        {"a byte of the entry checked before changed", flipped("TXS324050301.txt"),
          "壓縮檔原有的內容被改動:"},
-        {"a byte of the added entry changed", flipped(directoryStart(made) - 3), "壓縮檔損壞("},
+        {"a byte of the added entry changed", flipped("TXS124050301.txt"), "壓縮檔損壞("},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -231,7 +235,7 @@ TEST_F(ZipCheck, AfterAddingTheEntriesCheckedBeforeStandAsTheyWere) {
         } else {
             EXPECT_EQ(problem, QString());
             EXPECT_EQ(after.entries.keys(), QStringList({QStringLiteral("TXS124050301.txt"),
-                                                         QStringLiteral("TXS224050301.txt")}));
+                                                         QStringLiteral("TXS324050301.txt")}));
             EXPECT_TRUE(after.stillSeals(part));
             // The whole archive, read by both, agrees.
             EXPECT_EQ(zipProblem(part, &after.entries), QString());
