@@ -42,17 +42,6 @@ QString keepAside(const QString& path, const QString& archive) {
     return bad;
 }
 
-// The tool's reason, from the end of its error output: its first line that says something,
-// as much of it as one line of the operator log shows.
-QString toolReason(const QByteArray& errorTail) {
-    for (const QByteArray& line : splitLines(errorTail)) {
-        const QString text = QString::fromLocal8Bit(line).trimmed();
-        if (!text.isEmpty())
-            return text.left(200);
-    }
-    return {};
-}
-
 // A line of a work list: the name of the file in the archive, a tab, the work it stands for.
 // A line without a tab (a list of an older release) holds the work alone.
 struct ListedFile {
@@ -150,7 +139,7 @@ void listWork(const QStringList& files, const QString& archive, const PackedWork
     for (const QString& file : files) {
         const QString line = work.lines.value(file);
         if (!line.isEmpty())
-            lines.append(GetFileName(QFileInfo(file).absoluteFilePath()) + u'\t' + line);
+            lines.append(QFileInfo(file).fileName() + u'\t' + line);
     }
     if (lines.isEmpty())
         return;
@@ -205,7 +194,7 @@ QStringList packInto(const QStringList& sources, const QString& archive, const P
             problem = QStringLiteral("壓縮逾時(%1秒)").arg(zipTimeoutSeconds());
         } else if (code != 0 || !FileExists(part)) {
             problem = QStringLiteral("壓縮工具結束碼%1").arg(code);
-            const QString reason = toolReason(errorTail);
+            const QString reason = zipToolReason(errorTail);
             if (!reason.isEmpty())
                 problem += u':' + reason;
         } else if (replacing) {

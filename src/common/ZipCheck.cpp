@@ -168,20 +168,6 @@ QString libzipProblem(const QString& archive, const ZipEntries* expected,
     return {};
 }
 
-// The tool's reason: the first line of its error output, else the line under its warnings.
-QString toolReason(const QByteArray& output, const QByteArray& errors) {
-    for (const QByteArray& line : splitLines(errors)) {
-        if (!line.trimmed().isEmpty())
-            return QString::fromLocal8Bit(line.trimmed());
-    }
-    const QList<QByteArray> lines = splitLines(output);
-    for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
-        if (lines.at(i).startsWith("WARNING"))
-            return QString::fromLocal8Bit(lines.at(i + 1).trimmed());
-    }
-    return {};
-}
-
 // The second reader, the zip tool's own test: of the entries named, or of every entry when
 // names is empty; count entries must have been tested. A warning (such as bytes after the
 // end of the archive) refuses the archive as an error does.
@@ -209,7 +195,7 @@ QString toolProblem(const QString& archive, const QStringList& names, qsizetype 
         warned = warned || line.startsWith("WARNING");
     }
     if (code != 0 || warned) {
-        const QString reason = toolReason(output, errors);
+        const QString reason = zipToolReason(errors, output);
         return damaged(archive,
                        QStringLiteral("7za: ") +
                            (reason.isEmpty() ? QStringLiteral("exit code %1").arg(code) : reason));
@@ -222,9 +208,11 @@ QString toolProblem(const QString& archive, const QStringList& names, qsizetype 
 
 // Carries crc on over the bytes [from, to) of file; false when they cannot be read.
 bool carryCrc(QFile& file, quint64 from, quint64 to, quint32& crc) {
+    if (from >= to)
+        return true;
     if (!file.seek(qint64(from)))
         return false;
-    QByteArray block(kBlock * 4, Qt::Uninitialized);
+    QByteArray block(qsizetype(std::min<quint64>(kBlock * 4, to - from)), Qt::Uninitialized);
     for (quint64 at = from; at < to;) {
         const qint64 read =
             file.read(block.data(), qint64(std::min<quint64>(quint64(block.size()), to - at)));

@@ -4,6 +4,7 @@
 #include "common/Ini.h"
 #include "common/Paths.h"
 #include "common/Process.h"
+#include "common/TextFile.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -65,6 +66,20 @@ long runZipTool(const QStringList& arguments, QByteArray* output, QByteArray* er
     ++g_calls;
     g_waitNs += nowNs() - start;
     return code;
+}
+
+QString zipToolReason(const QByteArray& errors, const QByteArray& output) {
+    for (const QByteArray& line : splitLines(errors)) {
+        const QString text = QString::fromLocal8Bit(line).trimmed();
+        if (!text.isEmpty())
+            return text.left(200);
+    }
+    const QList<QByteArray> lines = splitLines(output);
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+        if (lines.at(i).startsWith("WARNING"))
+            return QString::fromLocal8Bit(lines.at(i + 1)).trimmed().left(200);
+    }
+    return {};
 }
 
 ZipCost zipCost() {

@@ -18,6 +18,11 @@ int zipTimeoutSeconds();
 long runZipTool(const QStringList& arguments, QByteArray* output = nullptr,
                 QByteArray* errorTail = nullptr);
 
+// Why the tool failed, in its own words: the first line of its error output that says
+// something, else the line under the warnings of its standard output; as much of it as one
+// line of the operator log shows.
+QString zipToolReason(const QByteArray& errors, const QByteArray& output = {});
+
 // What the zip tool and the archive checks have cost the process so far (for --stats):
 // calls of the tool, milliseconds waited for them, and milliseconds spent checking archives
 // (their test calls of the tool included).
