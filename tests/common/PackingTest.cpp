@@ -8,6 +8,7 @@
 #include "common/Globals.h"
 #include "common/Ini.h"
 #include "common/RunOutcome.h"
+#include "common/ZipCheck.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -8,6 +8,7 @@
 #include "common/Paths.h"
 #include "common/RunOutcome.h"
 #include "common/Packing.h"
+#include "common/ZipCheck.h"
 #include "service/ReExport.h"
 #include "service/Service.h"
 
