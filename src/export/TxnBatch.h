@@ -13,9 +13,9 @@
 // a day twice, never not at all.
 //
 // While a batch is open, the days that GenTxnFile writes wait in it, and it packs them with
-// one call of the zip tool per archive: at finish(), at the end of its scope, or as soon as
-// it holds kDaysPerBatch days. Without an open batch GenTxnFile packs and records its day
-// at once.
+// one adding call of the zip tool per archive: at finish(), at the end of its scope, or as
+// soon as it holds kDaysPerBatch days. Without an open batch GenTxnFile packs and records its
+// day at once.
 //
 // Every archive that a batch packs into lists the store days whose files it was given, before
 // they go in (PackedWork): should the archive later be found damaged, before a pack or before
