@@ -38,14 +38,20 @@ inline bool linkZipTool(const QString& folder) {
 }
 
 // Puts a bash script named 7za into folder in place of the zip tool (a link to the real one
-// is replaced); body runs with the tool's arguments, "$REAL" names the system's 7za.
+// is replaced); body runs with the tool's arguments, "$REAL" names the system's 7za and, when
+// it adds files ("a -tzip -bso0 -bsp0 ARCHIVE FILE..."), "$OUT" the archive it writes: ARCHIVE
+// itself, or the new archive named after "!" in its switch "-u...!NEW" (ARCHIVE then stays).
 inline void writeZipToolScript(const QString& folder, const QString& body) {
     const QString path = folder + QStringLiteral("/7za");
     QFile::remove(path);
     QFile script(path);
     if (!script.open(QIODevice::WriteOnly))
         return;
-    script.write(QStringLiteral("#!/bin/bash\nREAL='%1'\n").arg(systemZipTool()).toUtf8() +
+    script.write(QStringLiteral("#!/bin/bash\nREAL='%1'\n"
+                                "OUT=\"$5\"; for a; do case \"$a\" in -u*'!'*) OUT=\"${a#*!}\";; "
+                                "esac; done\n")
+                     .arg(systemZipTool())
+                     .toUtf8() +
                  body.toUtf8());
     script.close();
     script.setPermissions(script.permissions() | QFileDevice::ExeOwner);

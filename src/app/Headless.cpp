@@ -20,6 +20,7 @@
 #include "common/ServiceSettings.h"
 #include "common/SystemInfo.h"
 #include "common/WarningBox.h"
+#include "common/ZipTool.h"
 #include "db/Connection.h"
 #include "items/ItemErrList.h"
 #include "service/Service.h"
@@ -106,9 +107,12 @@ QString helpText() {
         "            waits, the last cycle or upload left work undone, is older than HOURS\n"
         "            (default 26) or never ran; 1 when the database cannot be reached or the\n"
         "            INI file cannot be read. --json prints one JSON object (schemaVersion 2)\n"
-        "  --stats   at the end, print three lines, name and value separated by a tab: the SQL\n"
+        "  --stats   at the end, print six lines, name and value separated by a tab: the SQL\n"
         "            statements run (statements), the longest time the job kept events from\n"
-        "            running (longest stall ms) and the process's peak memory (peak memory kB)\n"
+        "            running (longest stall ms), the process's peak memory (peak memory kB),\n"
+        "            the calls of the zip tool (zip calls), the time waited for them (zip wait\n"
+        "            ms) and the time spent checking archives, their test calls of the zip\n"
+        "            tool included (archive check ms)\n"
         "  --version print the version\n"
         "  --help    show this text\n"
         "\n"
@@ -255,6 +259,12 @@ int runHeadless(QCoreApplication& app) {
                                        QString::number(stall.longestMs()) + QStringLiteral("\n"));
         HeadlessLog::print(stdout, QStringLiteral("peak memory kB\t") + peakMemoryKb() +
                                        QStringLiteral("\n"));
+        const ZipCost zip = zipCost();
+        HeadlessLog::print(stdout, QStringLiteral("zip calls\t%1\nzip wait ms\t%2\n"
+                                                  "archive check ms\t%3\n")
+                                       .arg(zip.calls)
+                                       .arg(zip.waitMs)
+                                       .arg(zip.checkMs));
     }
     if (!started)
         return 1;

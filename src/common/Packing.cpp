@@ -1,22 +1,20 @@
 #include "common/Packing.h"
 
+#include "common/DiskSync.h"
 #include "common/Failure.h"
-#include "common/Globals.h"
-#include "common/Ini.h"
 #include "common/Logs.h"
 #include "common/OperatorLog.h"
 #include "common/Paths.h"
 #include "common/Process.h"
 #include "common/RunOutcome.h"
 #include "common/TextFile.h"
-#include "common/ZipCheck.h"
+#include "common/ZipTool.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
-#include <filesystem>
+#include <optional>
 
 namespace {
 
@@ -25,46 +23,8 @@ QString& currentBatch() {
     return name;
 }
 
-// The tool of the program folder; an install whose program folder is elsewhere
-// (KESTRUN_HOME) uses the one beside the executable, as in /usr/bin.
-QString zipTool() {
-#ifdef Q_OS_WIN
-    const QString name = QStringLiteral("7za.exe");
-#else
-    const QString name = QStringLiteral("7za");
-#endif
-    const QString inProgramFolder = joinPath(programFolder(), name);
-    const QString besideExecutable = joinPath(QCoreApplication::applicationDirPath(), name);
-    if (!QFileInfo::exists(inProgramFolder) && QFileInfo::exists(besideExecutable))
-        return besideExecutable;
-    return inProgramFolder;
-}
-
-constexpr int kDefaultZipTimeout = 600;
-
-// Seconds one call of the zip tool may take before it is killed.
-int zipTimeoutSeconds() {
-    bool ok = false;
-    const int seconds =
-        ReadIni(globals().IniFile, QStringLiteral("Param"), QStringLiteral("ZipTimeout"))
-            .trimmed()
-            .toInt(&ok);
-    return ok && seconds > 0 ? seconds : kDefaultZipTimeout;
-}
-
-// Renames from over to, replacing it in one step.
-bool replaceFile(const QString& from, const QString& to) {
-    std::error_code error;
-    std::filesystem::rename(from.toStdU16String(), to.toStdU16String(), error);
-    return !error;
-}
-
-QString missingToolMessage(const QString& tool) {
-    return QStringLiteral("沒找到壓縮工具程式:") + tool;
-}
-
-// What a pack that never finished (a kill, a power cut) left in folder: the work copies
-// "NAME.zip.part" and the tool's own "NAME.zip.part.tmp". None was ever recorded, so nothing
+// What a pack that never finished (a kill, a power cut) left in folder: the tool's new
+// archives "NAME.zip.part" and its own "NAME.zip.part.tmp". None was ever recorded, so nothing
 // depends on them.
 void removeLeftovers(const QString& folder) {
     const QStringList names = QDir(folder).entryList(
@@ -78,20 +38,205 @@ QString keepAside(const QString& path, const QString& archive) {
     QString bad = archive + QStringLiteral(".bad");
     for (int n = 1; QFileInfo::exists(bad); ++n)
         bad = archive + QStringLiteral(".%1.bad").arg(n);
-    if (!QFile::rename(path, bad))
-        throw Failure(75, QStringLiteral("Path/File access error: ") + bad);
+    renameIntoPlace(path, bad);
     return bad;
 }
 
-// The tool's reason, from the end of its error output: its first line that says something,
-// as much of it as one line of the operator log shows.
-QString toolReason(const QByteArray& errorTail) {
-    for (const QByteArray& line : splitLines(errorTail)) {
-        const QString text = QString::fromLocal8Bit(line).trimmed();
-        if (!text.isEmpty())
-            return text.left(200);
+// A line of a work list: the name of the file in the archive, a tab, the work it stands for.
+// A line without a tab (a list of an older release) holds the work alone.
+struct ListedFile {
+    QString name;
+    QString work;
+};
+ListedFile listedFile(const QString& line) {
+    const qsizetype tab = line.indexOf(u'\t');
+    if (tab < 0)
+        return {{}, line};
+    return {line.left(tab), line.mid(tab + 1)};
+}
+
+// The work whose file each name of archive holds: the last line that lists the name. A file
+// is listed only when it passed the refusal below, so that line's work is the one whose file
+// the archive holds.
+QHash<QString, QString> workOfNames(const QString& archive) {
+    QHash<QString, QString> work;
+    if (FileExists(workListOf(archive))) {
+        for (const QString& line : readTextLines(workListOf(archive))) {
+            const ListedFile listed = listedFile(line);
+            if (!listed.name.isEmpty())
+                work.insert(listed.name, listed.work);
+        }
     }
+    return work;
+}
+
+// A file that a pack leaves out, and why: in the operator log and the error log. Its day stays
+// unrecorded.
+void refuseFile(const QString& source, const QString& archive, const QString& why) {
+    const QString message = why + GetFileName(source) + u'(' + archive + u')';
+    WriteFGLog(QStringLiteral("系統"), message, Severity::Failure);
+    LogError(QStringLiteral("mdb2Zip"), 58, message);
+}
+
+// The archive as it stands: its seal, after a check of the whole when the seal is not there or
+// no longer matches the file. A damaged archive is moved aside (its work redone) and the seal
+// of no archive given; one that cannot be moved aside fails the pack.
+ZipSeal archiveBefore(const QString& archive, const PackedWork& work) {
+    if (!FileExists(archive)) {
+        // The first pack of the run into this folder.
+        removeLeftovers(GetPath(archive));
+        return {};
+    }
+    if (work.seals) {
+        const auto sealed = work.seals->constFind(archive);
+        if (sealed != work.seals->cend() && sealed->stillSeals(archive))
+            return sealed.value();
+    }
+    ZipSeal seal;
+    const QString problem = zipProblem(archive, nullptr, &seal);
+    if (problem.isEmpty())
+        return seal;
+    if (!setArchiveAside(archive, problem, work.redo))
+        throw Failure(75, problem);
     return {};
+}
+
+// The files of sources that may go into the archive of before, with their entries: a name the
+// archive holds is replaced only for the same work (the same store day redone); replacing
+// says whether one is.
+QStringList admitted(const QStringList& sources, const QString& archive, const ZipSeal& before,
+                     const PackedWork& work, ZipEntries& added, bool& replacing) {
+    QStringList files;
+    std::optional<QHash<QString, QString>> workOfName;
+    for (const QString& source : sources) {
+        const QString path = QFileInfo(source).absoluteFilePath();
+        const QString name = QFileInfo(path).fileName();
+        // The work list keeps one file a line, its name before a tab.
+        if (name.contains(u'\t') || name.contains(u'\r') || name.contains(u'\n')) {
+            refuseFile(source, archive, QStringLiteral("檔名含有定位字元或換行,不壓縮:"));
+            continue;
+        }
+        if (before.entries.contains(name)) {
+            if (!workOfName)
+                workOfName = workOfNames(archive);
+            const QString line = work.lines.value(source);
+            if (line.isEmpty() || workOfName->value(name) != line) {
+                refuseFile(source, archive, QStringLiteral("壓縮檔已有別的資料的同名檔案,不覆蓋:"));
+                continue;
+            }
+            replacing = true;
+        }
+        added.insert(name, zipEntryOfFile(path));
+        files.append(source);
+    }
+    return files;
+}
+
+// Lists the work of files beside archive, on the disk before the files go in: whatever the
+// archive holds is on its list.
+void listWork(const QStringList& files, const QString& archive, const PackedWork& work) {
+    QStringList lines;
+    for (const QString& file : files) {
+        const QString line = work.lines.value(file);
+        if (!line.isEmpty())
+            lines.append(QFileInfo(file).fileName() + u'\t' + line);
+    }
+    if (lines.isEmpty())
+        return;
+    makeFolder(QFileInfo(workListOf(archive)).absolutePath());
+    TextFile list(workListOf(archive), TextFile::DurableAppend);
+    for (const QString& line : std::as_const(lines))
+        list.writeLine(line);
+    list.close();
+}
+
+// The files of sources that archive holds once the pack is done.
+QStringList packInto(const QStringList& sources, const QString& archive, const PackedWork& work) {
+    QStringList packed;
+    trapFailure(QStringLiteral("mdb2Zip"), Record::Log, [&] {
+        const QString tool = zipTool();
+        if (!FileExists(tool)) {
+            WriteLog(missingZipToolMessage(tool));
+            return;
+        }
+        // Absolute paths: the tool then stores each file under its name alone.
+        const QString archivePath = QFileInfo(archive).absoluteFilePath();
+        // The tool writes the archive with the files added as a new file beside it; the
+        // archive is replaced only once that is checked, so a spoiled pack never touches what
+        // earlier packs of the run put in it.
+        const QString part = archivePath + QStringLiteral(".part");
+        QFile::remove(part);
+        QFile::remove(part + QStringLiteral(".tmp"));
+        const ZipSeal before = archiveBefore(archivePath, work);
+        const bool adding = before.fileSize >= 0;
+        ZipEntries added;
+        bool replacing = false;
+        const QStringList files = admitted(sources, archive, before, work, added, replacing);
+        if (files.isEmpty())
+            return;
+        listWork(files, archivePath, work);
+
+        QStringList arguments{QStringLiteral("a"), QStringLiteral("-tzip"), QStringLiteral("-bso0"),
+                              QStringLiteral("-bsp0"),
+                              QDir::toNativeSeparators(adding ? archivePath : part)};
+        for (const QString& file : files)
+            arguments.append(QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath()));
+        // "-u-": the archive itself stays as it is; "!part": a new one with the files added
+        // (or put in place of the entries of their names) is written there.
+        if (adding)
+            arguments += {QStringLiteral("-u-"),
+                          QStringLiteral("-up1q1r2x2y2z2w2!") + QDir::toNativeSeparators(part)};
+        QByteArray errorTail;
+        const long code = runZipTool(arguments, nullptr, &errorTail);
+        QString problem;
+        ZipSeal after;
+        if (code == kRunTimedOut) {
+            problem = QStringLiteral("壓縮逾時(%1秒)").arg(zipTimeoutSeconds());
+        } else if (code != 0 || !FileExists(part)) {
+            problem = QStringLiteral("壓縮工具結束碼%1").arg(code);
+            const QString reason = zipToolReason(errorTail);
+            if (!reason.isEmpty())
+                problem += u':' + reason;
+        } else if (replacing) {
+            // The tool rewrote entries among the old ones: the whole archive is read.
+            ZipEntries expected = before.entries;
+            expected.insert(added);
+            problem = zipProblem(part, &expected, &after);
+        } else {
+            problem = zipProblemAfterAdding(part, before, added, &after);
+        }
+        if (problem.isEmpty())
+            renameIntoPlace(part, archivePath);
+        if (!problem.isEmpty()) {
+            // The next pack reads the archive whole again.
+            if (work.seals)
+                work.seals->remove(archivePath);
+            QString message = GetFileName(archivePath) + QStringLiteral("壓縮失敗:") + problem;
+            // Out of the upload's way, kept for a look.
+            if (FileExists(part))
+                message += QStringLiteral(",已移開為") + GetFileName(keepAside(part, archivePath));
+            QFile::remove(part + QStringLiteral(".tmp"));
+            // A list of an archive that never came to be names nothing.
+            if (!FileExists(archivePath))
+                QFile::remove(workListOf(archivePath));
+            WriteFGLog(QStringLiteral("系統"), message, Severity::Failure);
+            // The tool's own words below the reason, as far as it kept them.
+            QStringList record{files.join(u' ') + QStringLiteral("壓縮為") + archive +
+                               QStringLiteral("失敗:") + problem};
+            for (const QByteArray& line : splitLines(errorTail.trimmed()))
+                record.append(QString::fromLocal8Bit(line));
+            LogError(QStringLiteral("mdb2Zip"), code, record.join(QStringLiteral("\r\n")));
+            return;
+        }
+        if (work.seals) {
+            // The rename keeps the file's time of last change: the seal still matches.
+            work.seals->insert(archivePath, after);
+        }
+        for (const QString& file : files)
+            WriteLog(file + QStringLiteral("壓縮為") + archive + QStringLiteral("完成"));
+        packed = files;
+    });
+    return packed;
 }
 
 } // namespace
@@ -118,14 +263,11 @@ bool MoveFile(const QStringList& files, const QString& type, const PackedWork& w
         bool all = true;
         for (auto it = byFolder.cbegin(); it != byFolder.cend(); ++it) {
             const QString folder = joinPath(it.key(), type);
-            if (!DirExists(folder) && !QDir().mkpath(folder))
-                throw Failure(75, QStringLiteral("Path/File access error: ") + folder);
+            makeFolder(folder);
             // The text files go only once the archive holds them.
-            if (!mdb2Zip(it.value(), joinPath(folder, batchName()), work)) {
-                all = false;
-                continue;
-            }
-            for (const QString& file : it.value()) {
+            const QStringList inArchive = packInto(it.value(), joinPath(folder, batchName()), work);
+            all = all && inArchive.size() == it.value().size();
+            for (const QString& file : inArchive) {
                 if (!QFile::remove(file))
                     throw Failure(75, QStringLiteral("Path/File access error: ") + file);
             }
@@ -136,91 +278,7 @@ bool MoveFile(const QStringList& files, const QString& type, const PackedWork& w
 }
 
 bool mdb2Zip(const QStringList& sources, const QString& archive, const PackedWork& work) {
-    bool packed = false;
-    trapFailure(QStringLiteral("mdb2Zip"), Record::Log, [&] {
-        const QString tool = zipTool();
-        if (!FileExists(tool)) {
-            WriteLog(missingToolMessage(tool));
-            return;
-        }
-        // Absolute paths: the tool then stores each file under its name alone.
-        const QString archivePath = QFileInfo(archive).absoluteFilePath();
-        const int timeout = zipTimeoutSeconds();
-        // The tool adds to a copy; the archive is replaced only once the copy is checked,
-        // so a spoiled pack never touches what earlier packs of the run put in it.
-        const QString part = archivePath + QStringLiteral(".part");
-        QFile::remove(part);
-        QFile::remove(part + QStringLiteral(".tmp"));
-        ZipEntries expected;
-        if (!FileExists(archivePath)) {
-            // The first pack of the run into this folder.
-            removeLeftovers(GetPath(archivePath));
-        } else {
-            const QString problem = zipProblem(archivePath, nullptr, &expected);
-            if (problem.isEmpty()) {
-                if (!QFile::copy(archivePath, part))
-                    throw Failure(75, QStringLiteral("Path/File access error: ") + part);
-            } else if (setArchiveAside(archivePath, problem, work.redo)) {
-                expected.clear(); // a new archive
-            } else {
-                throw Failure(75, problem);
-            }
-        }
-        // Listed before the files go in: whatever the archive holds is on its list.
-        if (!work.lines.isEmpty()) {
-            const QString listFolder = QFileInfo(workListOf(archivePath)).absolutePath();
-            if (!DirExists(listFolder) && !QDir().mkpath(listFolder))
-                throw Failure(75, QStringLiteral("Path/File access error: ") + listFolder);
-            TextFile list(workListOf(archivePath));
-            for (const QString& line : work.lines)
-                list.writeLine(line);
-            list.close();
-        }
-        QStringList arguments{QStringLiteral("a"), QStringLiteral("-tzip"), QStringLiteral("-bso0"),
-                              QStringLiteral("-bsp0"), QDir::toNativeSeparators(part)};
-        for (const QString& source : sources) {
-            const QString path = QFileInfo(source).absoluteFilePath();
-            expected[QFileInfo(path).fileName()] = zipEntryOfFile(path);
-            arguments.append(QDir::toNativeSeparators(path));
-        }
-        QByteArray errorTail;
-        const long code = RunAndWait(tool, arguments, kNoFocusWindow, timeout, nullptr, &errorTail);
-        QString problem;
-        if (code == kRunTimedOut) {
-            problem = QStringLiteral("壓縮逾時(%1秒)").arg(timeout);
-        } else if (code != 0 || !FileExists(part)) {
-            problem = QStringLiteral("壓縮工具結束碼%1").arg(code);
-            const QString reason = toolReason(errorTail);
-            if (!reason.isEmpty())
-                problem += u':' + reason;
-        } else {
-            problem = zipProblem(part, &expected);
-        }
-        if (problem.isEmpty() && !replaceFile(part, archivePath))
-            problem = QStringLiteral("Path/File access error: ") + archivePath;
-        if (!problem.isEmpty()) {
-            QString message = GetFileName(archivePath) + QStringLiteral("壓縮失敗:") + problem;
-            // Out of the upload's way, kept for a look.
-            if (FileExists(part))
-                message += QStringLiteral(",已移開為") + GetFileName(keepAside(part, archivePath));
-            QFile::remove(part + QStringLiteral(".tmp"));
-            // A list of an archive that never came to be names nothing.
-            if (!FileExists(archivePath))
-                QFile::remove(workListOf(archivePath));
-            WriteFGLog(QStringLiteral("系統"), message, Severity::Failure);
-            // The tool's own words below the reason, as far as it kept them.
-            QStringList record{sources.join(u' ') + QStringLiteral("壓縮為") + archive +
-                               QStringLiteral("失敗:") + problem};
-            for (const QByteArray& line : splitLines(errorTail.trimmed()))
-                record.append(QString::fromLocal8Bit(line));
-            LogError(QStringLiteral("mdb2Zip"), code, record.join(QStringLiteral("\r\n")));
-            return;
-        }
-        for (const QString& source : sources)
-            WriteLog(source + QStringLiteral("壓縮為") + archive + QStringLiteral("完成"));
-        packed = true;
-    });
-    return packed;
+    return packInto(sources, archive, work).size() == sources.size();
 }
 
 QString workListOf(const QString& archive) {
@@ -235,8 +293,13 @@ bool setArchiveAside(const QString& archive, const QString& problem, const RedoW
         LogError(QStringLiteral("setArchiveAside"), 0, problem);
         const QString list = workListOf(archive);
         if (FileExists(list)) {
-            const QStringList lines = readTextLines(list);
-            if (!lines.isEmpty() && !(redo && redo(lines)))
+            QStringList work;
+            for (const QString& line : readTextLines(list)) {
+                const QString listed = listedFile(line).work;
+                if (!work.contains(listed))
+                    work.append(listed);
+            }
+            if (!work.isEmpty() && !(redo && redo(work)))
                 throw Failure(75,
                               QStringLiteral("壓縮檔的轉出資料無法重轉,壓縮檔保留原處:") + archive);
         }
@@ -252,11 +315,11 @@ bool zipToolReady() {
     QString problem;
     long code = 0;
     if (!FileExists(tool)) {
-        problem = missingToolMessage(tool);
+        problem = missingZipToolMessage(tool);
         code = 53;
     } else {
         // "i" only lists what the tool knows: it shows that the tool starts and answers.
-        code = RunAndWait(tool, {QStringLiteral("i")}, kNoFocusWindow, zipTimeoutSeconds());
+        code = runZipTool({QStringLiteral("i")});
         if (code != 0)
             problem = QStringLiteral("壓縮工具程式無法執行:") + tool;
     }

@@ -66,12 +66,14 @@ long RunAndWait(const QString& program, const QStringList& arguments, int window
         collect();
         if (timeoutSeconds > 0 && clock.elapsed() >= qint64(timeoutSeconds) * 1000) {
             timedOut = true;
-            group.kill();
+            group.endAll();
             process.waitForFinished(-1);
             break;
         }
         letEventsRun();
     }
+    // Helpers the program left running, after its end as after a time-out.
+    group.endAll();
     collect();
     if (timedOut)
         return kRunTimedOut;

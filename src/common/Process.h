@@ -17,8 +17,9 @@ constexpr qsizetype kErrorTailBytes = 4096;
 // plain text) and waits for it, letting window events run every 10 ms. Returns the exit
 // code; a program that cannot be started gives a negative number at once, and so does one
 // that was killed. With timeoutSeconds above 0 a program still running after that long is
-// killed, with every process it started, and gives kRunTimedOut. With output, its standard
-// output is collected there; with errorTail, the last kErrorTailBytes of its error output;
+// killed and gives kRunTimedOut. Whatever the program started is ended with it: after a
+// time-out, and after its own end too, nothing it started is left running. With output, its
+// standard output is collected there; with errorTail, the last kErrorTailBytes of its error output;
 // what is not asked for is discarded.
 long RunAndWait(const QString& program, const QStringList& arguments, int windowStyle = 6,
                 int timeoutSeconds = 0, QByteArray* output = nullptr,

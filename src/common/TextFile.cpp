@@ -1,5 +1,6 @@
 #include "common/TextFile.h"
 
+#include "common/DiskSync.h"
 #include "common/Failure.h"
 
 #include <QFileInfo>
@@ -35,6 +36,7 @@ void TextFile::setNewFilePermissions(QFileDevice::Permissions permissions) {
 
 void TextFile::open() {
     const bool isNew = !QFile::exists(m_path);
+    m_created = isNew;
     const bool opened = m_mode == Replace ? m_save.open(QIODevice::WriteOnly)
                                           : m_file.open(QIODevice::WriteOnly | QIODevice::Append);
     if (!opened)
@@ -68,6 +70,7 @@ void TextFile::close() {
         }
         if (!m_save.commit())
             throw writeFailure();
+        syncFolder(QFileInfo(m_path).absolutePath());
         return;
     }
     if (!m_file.isOpen())
@@ -81,6 +84,11 @@ void TextFile::close() {
     m_file.close();
     if (m_file.error() != QFileDevice::NoError)
         throw writeFailure();
+    if (m_mode == DurableAppend) {
+        syncFile(m_path);
+        if (m_created)
+            syncFolder(QFileInfo(m_path).absolutePath());
+    }
 }
 
 void appendToFile(const QString& path, const QByteArray& bytes) {

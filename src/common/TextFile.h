@@ -15,11 +15,12 @@
 // disk), throws Failure.
 //
 // In Replace mode the writes go to a temporary file beside it, and close puts that in place of
-// the file in one step, flushed to disk: until then, and after any failure, the old file
-// stays whole.
+// the file in one step, the file and then its folder's entry synced to disk: until then, and
+// after any failure, the old file stays whole. In DurableAppend mode close syncs what was
+// appended (and the entry of a file it created): for a list that a record will rely on.
 class TextFile {
   public:
-    enum Mode { Append, Replace };
+    enum Mode { Append, DurableAppend, Replace };
     explicit TextFile(const QString& path, Mode mode = Append);
     // Closes without a word: after a failure an appended file is left as far as it got, a
     // replaced one as it was.
@@ -47,6 +48,7 @@ class TextFile {
     QFile m_file;
     QSaveFile m_save;
     QFileDevice::Permissions m_newPermissions;
+    bool m_created = false;
     Cp950Encoder m_encoder;
 };
 

@@ -69,6 +69,8 @@ TxnBatch* TxnBatch::open() {
 
 void TxnBatch::add(const TxnContext& day, const QString& opDateText) {
     m_days.append({day, opDateText});
+    // The day's item codes are of no use to the pack: a hundred days of them need not wait.
+    m_days.last().ctx.itemCodes = {};
     if (m_days.size() >= kDaysPerBatch)
         finish();
 }
@@ -86,12 +88,11 @@ bool TxnBatch::finish() {
     const QList<Day> days = std::exchange(m_days, {});
     for (const auto& p : kPacking) {
         QStringList files;
-        PackedWork work{{}, redoPackedDays};
+        PackedWork work{{}, redoPackedDays, &m_seals};
         for (const Day& d : days) {
             const QString file = d.ctx.fileOf(QLatin1String(p.prefix));
             files.append(file);
-            if (FileExists(file))
-                work.lines.append(packedDayLine(d.ctx.storeID, d.ctx.opDateHeld));
+            work.lines.insert(file, packedDayLine(d.ctx.storeID, d.ctx.opDateHeld));
         }
         MoveFile(files, QLatin1String(p.type), work);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Packing.h"
 #include "export/TxnContext.h"
 
 #include <QList>
@@ -12,13 +13,15 @@
 // a day twice, never not at all.
 //
 // While a batch is open, the days that GenTxnFile writes wait in it, and it packs them with
-// one call of the zip tool per archive: at finish(), at the end of its scope, or as soon as
-// it holds kDaysPerBatch days. Without an open batch GenTxnFile packs and records its day
-// at once.
+// one adding call of the zip tool per archive: at finish(), at the end of its scope, or as
+// soon as it holds kDaysPerBatch days. Without an open batch GenTxnFile packs and records its
+// day at once.
 //
 // Every archive that a batch packs into lists the store days whose files it was given, before
 // they go in (PackedWork): should the archive later be found damaged, before a pack or before
-// the upload, those days are recorded '轉檔錯誤' and exported again by the next cycle.
+// the upload, those days are recorded '轉檔錯誤' and exported again by the next cycle. The
+// batch keeps the seal of each archive it packed into, so that its next pack there reads only
+// what that pack adds.
 class TxnBatch {
   public:
     TxnBatch();
@@ -38,9 +41,13 @@ class TxnBatch {
     // 'OK'.
     bool finish();
 
-    // The store days of one batch, at most: a crash loses the records of that many days'
-    // work (they are exported again), and the zip tool's command line stays short.
-    static constexpr int kDaysPerBatch = 20;
+    // The store days of one batch, at most. Each batch costs two calls of the zip tool per
+    // archive (add, test) whatever it holds, most archives hold small files, and the tool
+    // rewrites the night's archive at each call: few large batches. A crash loses the records
+    // of at most that many days' work, which the next cycle exports again (their files were
+    // not packed yet but for the batch in hand); the tool's command line stays within what
+    // the system takes.
+    static constexpr int kDaysPerBatch = 100;
 
   private:
     struct Day {
@@ -48,6 +55,7 @@ class TxnBatch {
         QString opDateText;
     };
     QList<Day> m_days;
+    ArchiveSeals m_seals;
     TxnBatch* m_outer;
 };
 

@@ -11,6 +11,7 @@
 #include "db/Database.h"
 #include "db/Dialect.h"
 #include "export/OrderFile.h"
+#include "export/TxnBatch.h"
 #include "export/TxnFile.h"
 #include "service/DailyCycle.h"
 
@@ -96,6 +97,8 @@ bool reExportDate(const QDate& date, const QString& storeID, bool ordersOnly) {
             const QString reset = QStringLiteral("update ERPLog set  Remark = '' ") + where;
             WriteLog(reset);
             headOffice().execute(reset);
+            // Packed a batch at a time, as the cycle packs.
+            TxnBatch batch;
             for (const StoreDay& day : chosenDays(where))
                 exportDay(day);
         }

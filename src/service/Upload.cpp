@@ -1,5 +1,6 @@
 #include "service/Upload.h"
 
+#include "common/DiskSync.h"
 #include "common/Failure.h"
 #include "common/Globals.h"
 #include "common/Ini.h"
@@ -26,11 +27,8 @@ const QString kAction = QStringLiteral("傳送檔案");
 
 // Puts the archive that arrived into the done folder, replacing an older one of its name.
 void moveToDone(const QString& localPath, const QString& target) {
-    QDir().mkpath(QFileInfo(target).absolutePath());
-    if (QFileInfo::exists(target) && !QFile::remove(target))
-        throw Failure(70, QStringLiteral("Permission denied: ") + target);
-    if (!QFile::rename(localPath, target))
-        throw Failure(75, QStringLiteral("Path/File access error: ") + localPath);
+    makeFolder(QFileInfo(target).absolutePath());
+    renameIntoPlace(localPath, target);
 }
 
 // "Y" or "N" (any case); empty is "N". Anything else is not a choice the program may guess.
@@ -70,9 +68,11 @@ void SendFile(const QString& sourceFolder, const QString& pattern, const QString
             badKeys.append(QStringLiteral("FTPTLS"));
         if (!readYesNo(ini, QStringLiteral("FTPTempName"), options.tempName))
             badKeys.append(QStringLiteral("FTPTempName"));
+        // An empty file is no archive and is left alone, unless its list names store days: a
+        // power cut can leave an archive so, and its days go back to be exported.
         QStringList names;
         for (const QString& name : QDir(source).entryList({pattern}, QDir::Files, QDir::Unsorted))
-            if (QFileInfo(source + name).size() > 0)
+            if (QFileInfo(source + name).size() > 0 || FileExists(workListOf(source + name)))
                 names.append(name);
         if (host.isEmpty()) {
             stopUpload(QStringLiteral("未設定FTP主機IP"), !names.isEmpty());
@@ -94,8 +94,8 @@ void SendFile(const QString& sourceFolder, const QString& pattern, const QString
                 WriteFGLog(kLogType, failed, Severity::Failure);
                 WriteAPLog(executableName(), kAction, failed, localPath);
             };
-            // The ERP side's unzipper reads the archive as the check does: a damaged one is
-            // never sent, and the store days it held are exported again.
+            // The ERP side's unzipper reads the archive as the check does: a damaged or empty
+            // one is never sent, and the store days it held are exported again.
             const QString problem = zipProblem(localPath, nullptr);
             if (!problem.isEmpty()) {
                 setArchiveAside(localPath, problem, redoPackedDays);

@@ -9,7 +9,9 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <csignal>
 #include <gtest/gtest.h>
@@ -46,20 +48,21 @@ enum class Tool {
 };
 
 // How a lying tool spoils the archive the real tool made, then exits 0 (Tool::Lies): shell
-// lines run with the tool's arguments ("$5" the archive, "$6" the first file added).
+// lines run with the tool's arguments ("$OUT" the archive it writes, "$6" the first file added).
 const struct {
     const char* name;
     const char* spoil;
 } kLies[] = {
-    {"local header's CRC changed", "spoil lcrc \"$5\""},
-    {"local header's name changed", "spoil lname \"$5\""},
-    {"end record's entries on this disk set to 0", "spoil count \"$5\""},
-    {"an extra entry", "echo extra > \"$5.extra.txt\"; \"$REAL\" a -tzip -bso0 -bsp0 \"$5\" "
-                       "\"$5.extra.txt\" >/dev/null; rm -f \"$5.extra.txt\""},
-    {"a second copy of an entry with other content", "spoil duplicate \"$5\""},
-    {"an entry missing", "\"$REAL\" d -tzip -bso0 -bsp0 \"$5\" \"$(basename \"$6\")\" >/dev/null"},
-    {"cut short", "spoil cut \"$5\""},
-    {"one byte of data flipped", "spoil flip \"$5\""},
+    {"local header's CRC changed", "spoil lcrc \"$OUT\""},
+    {"local header's name changed", "spoil lname \"$OUT\""},
+    {"end record's entries on this disk set to 0", "spoil count \"$OUT\""},
+    {"an extra entry", "echo extra > \"$OUT.extra.txt\"; \"$REAL\" a -tzip -bso0 -bsp0 \"$OUT\" "
+                       "\"$OUT.extra.txt\" >/dev/null; rm -f \"$OUT.extra.txt\""},
+    {"a second copy of an entry with other content", "spoil duplicate \"$OUT\""},
+    {"an entry missing",
+     "\"$REAL\" d -tzip -bso0 -bsp0 \"$OUT\" \"$(basename \"$6\")\" >/dev/null"},
+    {"cut short", "spoil cut \"$OUT\""},
+    {"one byte of data flipped", "spoil flip \"$OUT\""},
 };
 
 // The spoiling of kLies that needs more than the tool: "spoil MODE ARCHIVE".
@@ -160,13 +163,14 @@ class CrashTest : public ::testing::Test {
             body += QStringLiteral("exit 2\n");
             break;
         case Tool::EmptyArchive:
-            body += QStringLiteral("[ \"$1\" = a ] && { : > \"$5\"; exit 0; }\n"
+            body += QStringLiteral("[ \"$1\" = a ] && { : > \"$OUT\"; exit 0; }\n"
                                    "exec \"$REAL\" \"$@\"\n");
             break;
         case Tool::HalfArchive:
-            body += QStringLiteral("[ \"$1\" = a ] && { \"$REAL\" \"$@\" || exit; "
-                                   "truncate -s $(( $(stat -c %s \"$5\") / 2 )) \"$5\"; exit 0; }\n"
-                                   "exec \"$REAL\" \"$@\"\n");
+            body +=
+                QStringLiteral("[ \"$1\" = a ] && { \"$REAL\" \"$@\" || exit; "
+                               "truncate -s $(( $(stat -c %s \"$OUT\") / 2 )) \"$OUT\"; exit 0; }\n"
+                               "exec \"$REAL\" \"$@\"\n");
             break;
         case Tool::Lies:
             body += QString::fromUtf8(kSpoil) +
@@ -350,6 +354,102 @@ TEST_F(CrashTest, AProgramKilledAroundAnyZipCallLeavesNothingRecordedUnpacked) {
             EXPECT_EQ(partFiles(), QStringList());
         }
     }
+}
+
+// What a record says is there is on the disk before the record: every archive is synced
+// before it is renamed into place, after the list of its store days, and every file the cycle
+// renames into the program folder has its folder synced before the next store day is recorded
+// 'OK' or the orders are committed as sent. Read from the system calls of a cycle (strace).
+TEST_F(CrashTest, WhatARecordReliesOnIsOnTheDiskFirst) {
+    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+    if (strace.isEmpty())
+        GTEST_SKIP() << "strace is not installed";
+    resetChain();
+    useTool(Tool::Real);
+    const QString trace = folder.file(QStringLiteral("trace"));
+    const ProgramRun run = runProgram(
+        folder.path(),
+        {QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-y"), QStringLiteral("-s"),
+         QStringLiteral("300"), QStringLiteral("-e"),
+         QStringLiteral("trace=execve,fsync,fdatasync,rename,renameat,renameat2,linkat,sendto"),
+         QStringLiteral("-o"), trace, qEnvironmentVariable("KESTRUN_EXE"), QStringLiteral("--cycle")},
+        strace);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+
+    // The calls of the program itself (not of the zip tool it starts), in order: a file put
+    // in place, a sync, a record.
+    struct Call {
+        enum { Placed, Synced, Record } kind;
+        QString path;
+        QString from; // of a rename
+    };
+    QList<Call> calls;
+    const QRegularExpression line(QStringLiteral("^(\\d+) +(\\w+)\\((.*)\\) += \\d+$"));
+    const QRegularExpression quoted(QStringLiteral("\"([^\"]*)\""));
+    const QRegularExpression fdPath(QStringLiteral("^\\d+<([^>]*)>"));
+    QSet<QString> tools;
+    for (const QString& text : QString::fromUtf8(readBytes(trace)).split(u'\n')) {
+        const QRegularExpressionMatch m = line.match(text);
+        if (!m.hasMatch() || tools.contains(m.captured(1)))
+            continue;
+        const QString name = m.captured(2);
+        const QString args = m.captured(3);
+        QStringList paths;
+        for (auto it = quoted.globalMatch(args); it.hasNext();)
+            paths.append(it.next().captured(1));
+        if (name == QStringLiteral("execve")) {
+            if (paths.value(0) != qEnvironmentVariable("KESTRUN_EXE"))
+                tools.insert(m.captured(1));
+        } else if (name == QStringLiteral("sendto")) {
+            if (args.contains(QStringLiteral("Remark = 'OK'")) ||
+                args.contains(QStringLiteral("COMMIT")))
+                calls.append({Call::Record, {}, {}});
+        } else if (name.startsWith(QStringLiteral("rename")) && paths.size() == 2) {
+            calls.append({Call::Placed, paths.at(1), paths.at(0)});
+        } else if (name == QStringLiteral("linkat") && paths.size() == 2) {
+            calls.append({Call::Placed, paths.at(1), {}});
+        } else if (name.endsWith(QStringLiteral("sync"))) {
+            calls.append({Call::Synced, fdPath.match(args).captured(1), {}});
+        }
+    }
+    const auto syncedBefore = [&](qsizetype at, const QString& path) {
+        for (qsizetype i = at - 1; i >= 0; --i) {
+            if (calls.at(i).kind == Call::Synced && calls.at(i).path == path)
+                return true;
+        }
+        return false;
+    };
+    int archives = 0;
+    int records = 0;
+    for (qsizetype i = 0; i < calls.size(); ++i) {
+        const Call& call = calls.at(i);
+        records += call.kind == Call::Record ? 1 : 0;
+        // Qt keeps the per-user setting under "settings" by its own rules.
+        if (call.kind != Call::Placed || !call.path.startsWith(folder.path()) ||
+            call.path.startsWith(folder.file(QStringLiteral("settings"))))
+            continue;
+        // A temporary name that a rename puts in place next.
+        if (i + 1 < calls.size() && calls.at(i + 1).from == call.path)
+            continue;
+        SCOPED_TRACE(call.path.toStdString());
+        const QFileInfo placed(call.path);
+        if (placed.suffix() == QStringLiteral("zip")) {
+            ++archives;
+            EXPECT_TRUE(syncedBefore(i, call.from));
+            const QString list = placed.absolutePath() + QStringLiteral("/days/") +
+                                 placed.fileName() + QStringLiteral(".txt");
+            if (QFileInfo::exists(list)) {
+                EXPECT_TRUE(syncedBefore(i, list));
+            }
+        }
+        bool folderSynced = false;
+        for (qsizetype j = i + 1; j < calls.size() && calls.at(j).kind != Call::Record; ++j)
+            folderSynced = folderSynced || (calls.at(j).kind == Call::Synced &&
+                                            calls.at(j).path == placed.absolutePath());
+        EXPECT_TRUE(folderSynced);
+    }
+    EXPECT_GE(archives, int(std::size(kDayFiles)) + 1);
+    EXPECT_GE(records, kStores * 2);
 }
 
 TEST_F(CrashTest, AZipToolThatFailsExportsNothingUntilItWorksAgain) {

@@ -2,6 +2,7 @@
 #include "FtpTestServer.h"
 #include "PgProgramFolder.h"
 #include "PgQuery.h"
+#include "ProgramHome.h"
 #include "ProgramRun.h"
 #include "TestSupport.h"
 #include "common/Globals.h"
@@ -13,6 +14,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStringDecoder>
@@ -46,21 +48,38 @@ class HeadlessCycle : public PgProgramFolder {
 };
 
 TEST_F(HeadlessCycle, ExportsAndPacksTheStoreDaysAndPrintsTheOperatorLog) {
+    // The zip tool notes each of its calls.
+    const QString calls = folder.file(QStringLiteral("7za-calls"));
+    writeZipToolScript(folder.path(),
+                       QStringLiteral("echo \"$1\" >> '%1'\nexec \"$REAL\" \"$@\"\n").arg(calls));
     const ProgramRun run =
         runProgram(folder.path(), {QStringLiteral("--cycle"), QStringLiteral("--stats")});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
 
     // The operator log, then the figures of --stats.
     QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
-    ASSERT_GE(lines.size(), 3);
-    const QStringList figures = lines.mid(lines.size() - 3);
-    lines.resize(lines.size() - 3);
-    const QRegularExpression figure(
-        QStringLiteral("^(statements|longest stall ms|peak memory kB)\t[0-9]+$"));
-    for (const QString& line : figures)
-        EXPECT_TRUE(figure.match(line).hasMatch()) << line.toStdString();
-    EXPECT_TRUE(figures.first().startsWith(QStringLiteral("statements\t")));
-    EXPECT_FALSE(figures.first().endsWith(QStringLiteral("\t0")));
+    ASSERT_GE(lines.size(), 6);
+    const QStringList figures = lines.mid(lines.size() - 6);
+    lines.resize(lines.size() - 6);
+    QMap<QString, qint64> figure;
+    for (const QString& line : figures) {
+        const QStringList fields = line.split(u'\t');
+        bool number = false;
+        ASSERT_EQ(fields.size(), 2) << line.toStdString();
+        figure.insert(fields[0], fields[1].toLongLong(&number));
+        EXPECT_TRUE(number) << line.toStdString();
+    }
+    EXPECT_EQ(figure.keys(),
+              QStringList({QStringLiteral("archive check ms"), QStringLiteral("longest stall ms"),
+                           QStringLiteral("peak memory kB"), QStringLiteral("statements"),
+                           QStringLiteral("zip calls"), QStringLiteral("zip wait ms")}));
+    EXPECT_GT(figure.value(QStringLiteral("statements")), 0);
+    // Every call of the tool counted, the adding calls and their tests among them.
+    const QStringList called = QString::fromUtf8(readBytes(calls)).split(u'\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(figure.value(QStringLiteral("zip calls")), called.size());
+    EXPECT_GT(called.count(QStringLiteral("t")), 0);
+    EXPECT_GT(figure.value(QStringLiteral("zip wait ms")), 0);
+    EXPECT_GT(figure.value(QStringLiteral("archive check ms")), 0);
 
     QStringList types;
     for (const QString& line : std::as_const(lines)) {

@@ -3,10 +3,12 @@
 #include "ProgramHome.h"
 #include "RecordingLog.h"
 #include "TestSupport.h"
+#include "ZipCorpus.h"
 #include "common/Cp950.h"
 #include "common/Globals.h"
 #include "common/Ini.h"
 #include "common/RunOutcome.h"
+#include "common/ZipCheck.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -80,9 +82,9 @@ TEST_F(PackingTest, SeveralFilesOfAnArchiveGoInOneCall) {
                                data + QStringLiteral("/TXS224050301.txt"),
                                textFile(QStringLiteral("TXS324050301.txt"), "H||S3\r\n")};
     EXPECT_TRUE(MoveFile(files, QStringLiteral("SA")));
-    // The missing file is left out of the call: "a -tzip -bso0 -bsp0 ARCHIVE F1 F3"; the
-    // program reads the archive back itself.
-    EXPECT_EQ(readBytes(folder.file(QStringLiteral("calls"))), QByteArray("a 7\n"));
+    // The missing file is left out of the call: "a -tzip -bso0 -bsp0 ARCHIVE F1 F3"; then the
+    // tool tests the two it added: "t -bsp0 -bb1 -spd -- ARCHIVE NAME1 NAME3".
+    EXPECT_EQ(readBytes(folder.file(QStringLiteral("calls"))), QByteArray("a 7\nt 8\n"));
     EXPECT_EQ(
         archiveEntries(data + QStringLiteral("/SA/240501050003.zip")),
         QStringList({QStringLiteral("TXS124050301.txt"), QStringLiteral("TXS324050301.txt")}));
@@ -159,17 +161,27 @@ TEST_F(PackingTest, ASpoiledArchiveIsAFailedPackThatKeepsWhatWasPackedBefore) {
     const struct {
         const char* name;
         const char* onAdd;
+        bool leavesArchive; // a spoiled one, kept aside as ".bad"
     } cases[] = {
-        {"empty archive, exit 0", ": > \"$5\"; exit 0"},
+        {"empty archive, exit 0", ": > \"$OUT\"; exit 0", true},
         {"archive cut in half, exit 0",
-         "\"$REAL\" \"$@\" || exit; truncate -s $(( $(stat -c %s \"$5\") / 2 )) \"$5\"; exit 0"},
-        {"adds nothing, exit 0", "exit 0"},
+         "\"$REAL\" \"$@\" || exit; truncate -s $(( $(stat -c %s \"$OUT\") / 2 )) \"$OUT\"; exit 0",
+         true},
+        {"adds nothing, exit 0", "exit 0", false},
         // The last byte but two of the last entry's data, the directory left as written.
         {"a byte of the data changed, exit 0",
          "\"$REAL\" \"$@\" || exit; python3 -c 'import struct, sys; p = sys.argv[1]; "
          "b = bytearray(open(p, \"rb\").read()); o = struct.unpack(\"<I\", b[-6:-2])[0]; "
-         "b[o - 3] ^= 0xFF; open(p, \"wb\").write(b)' \"$5\"; exit 0"},
-        {"never returns", "exec sleep 600"},
+         "b[o - 3] ^= 0xFF; open(p, \"wb\").write(b)' \"$OUT\"; exit 0",
+         true},
+        // The third byte of the data of the entry packed before, everything else as written:
+        // only its bytes, not its directory entry, show the change.
+        {"a byte of an entry packed before changed, exit 0",
+         "\"$REAL\" \"$@\" || exit; python3 -c 'import struct, sys; p = sys.argv[1]; "
+         "b = bytearray(open(p, \"rb\").read()); n, e = struct.unpack(\"<HH\", b[26:30]); "
+         "b[30 + n + e + 2] ^= 0xFF; open(p, \"wb\").write(b)' \"$OUT\"; exit 0",
+         true},
+        {"never returns", "exec sleep 600", false},
     };
     WriteIni(globals().IniFile, QStringLiteral("Param"), QStringLiteral("ZipTimeout"),
              QStringLiteral("2"));
@@ -179,9 +191,12 @@ TEST_F(PackingTest, ASpoiledArchiveIsAFailedPackThatKeepsWhatWasPackedBefore) {
         QDir(data).removeRecursively();
         ASSERT_TRUE(QDir().mkpath(data));
         ASSERT_TRUE(linkZipTool(folder.path()));
+        // As a batch packs: the second pack reads only what it adds.
+        ArchiveSeals seals;
+        const PackedWork work{{}, {}, &seals};
         const QByteArray first = "H||S1||first\r\n";
-        ASSERT_TRUE(
-            MoveFile({textFile(QStringLiteral("TXS124050301.txt"), first)}, QStringLiteral("SA")));
+        ASSERT_TRUE(MoveFile({textFile(QStringLiteral("TXS124050301.txt"), first)},
+                             QStringLiteral("SA"), work));
 
         writeZipToolScript(folder.path(), QStringLiteral("[ \"$1\" = a ] && { %1; }\n"
                                                          "exec \"$REAL\" \"$@\"\n")
@@ -189,7 +204,7 @@ TEST_F(PackingTest, ASpoiledArchiveIsAFailedPackThatKeepsWhatWasPackedBefore) {
         const QString second = textFile(QStringLiteral("TXS224050301.txt"), "H||S2\r\n");
         QElapsedTimer clock;
         clock.start();
-        EXPECT_FALSE(MoveFile({second}, QStringLiteral("SA")));
+        EXPECT_FALSE(MoveFile({second}, QStringLiteral("SA"), work));
         EXPECT_LT(clock.elapsed(), 10000);
         EXPECT_TRUE(QFile::exists(second));
         // The run's archive is as the first pack left it; the spoiled one is out of the way
@@ -198,11 +213,11 @@ TEST_F(PackingTest, ASpoiledArchiveIsAFailedPackThatKeepsWhatWasPackedBefore) {
         EXPECT_EQ(archivedBytes(sa, QStringLiteral("TXS124050301.txt")), first);
         EXPECT_EQ(QDir(data + QStringLiteral("/SA")).entryList({QStringLiteral("*.zip")}),
                   QStringList({QStringLiteral("240501050003.zip")}));
-        EXPECT_TRUE(QFile::exists(sa + QStringLiteral(".bad")));
+        EXPECT_EQ(QFile::exists(sa + QStringLiteral(".bad")), c.leavesArchive);
         EXPECT_TRUE(fromCp950(readBytes(globals().ErrFile)).contains(QStringLiteral("(mdb2Zip)")));
 
         ASSERT_TRUE(linkZipTool(folder.path()));
-        EXPECT_TRUE(MoveFile({second}, QStringLiteral("SA")));
+        EXPECT_TRUE(MoveFile({second}, QStringLiteral("SA"), work));
         EXPECT_EQ(archiveEntries(sa), QStringList({QStringLiteral("TXS124050301.txt"),
                                                    QStringLiteral("TXS224050301.txt")}));
         EXPECT_FALSE(QFile::exists(second));
@@ -212,7 +227,9 @@ TEST_F(PackingTest, ASpoiledArchiveIsAFailedPackThatKeepsWhatWasPackedBefore) {
 // An archive spoiled between two packs of a run (a byte of its data changed, its directory
 // as written) is found before anything is added to it: the work on its list goes back to be
 // done again, it is moved aside, and the pack starts a new archive. When the work cannot be
-// taken back, the archive stays and the pack fails.
+// taken back, the archive stays and the pack fails. The packs keep seals as a batch does: a
+// change that keeps the file's size and time fails the pack that copies it, and the next pack
+// reads the archive whole.
 TEST_F(PackingTest, AnArchiveSpoiledBetweenPacksIsSetAsideOnceItsWorkIsRedone) {
     const QString sa = data + QStringLiteral("/SA/240501050003.zip");
     QList<QStringList> redone;
@@ -220,6 +237,10 @@ TEST_F(PackingTest, AnArchiveSpoiledBetweenPacksIsSetAsideOnceItsWorkIsRedone) {
     const RedoWork redo = [&](const QStringList& lines) {
         redone.append(lines);
         return redoWorks;
+    };
+    ArchiveSeals seals;
+    const auto work = [&](const QString& file, const QString& line) {
+        return PackedWork{{{file, line}}, redo, &seals};
     };
     // The last byte but two before the central directory, whose offset the end record holds.
     const auto spoil = [&] {
@@ -231,20 +252,21 @@ TEST_F(PackingTest, AnArchiveSpoiledBetweenPacksIsSetAsideOnceItsWorkIsRedone) {
         writeBytes(sa, bytes);
         return bytes;
     };
-    ASSERT_TRUE(MoveFile({textFile(QStringLiteral("TXS124050301.txt"), "H||S1||first\r\n")},
-                         QStringLiteral("SA"), {{QStringLiteral("2024/05/03 S1")}, redo}));
-    EXPECT_EQ(readBytes(workListOf(sa)), QByteArray("2024/05/03 S1\r\n"));
+    const QString first = textFile(QStringLiteral("TXS124050301.txt"), "H||S1||first\r\n");
+    ASSERT_TRUE(
+        MoveFile({first}, QStringLiteral("SA"), work(first, QStringLiteral("2024/05/03 S1"))));
+    EXPECT_EQ(readBytes(workListOf(sa)), QByteArray("TXS124050301.txt\t2024/05/03 S1\r\n"));
     const QByteArray spoiled = spoil();
 
     RecordingLog log;
     resetRunFailures();
     const QString second = textFile(QStringLiteral("TXS224050301.txt"), "H||S2\r\n");
     EXPECT_TRUE(
-        MoveFile({second}, QStringLiteral("SA"), {{QStringLiteral("2024/05/03 S2")}, redo}));
+        MoveFile({second}, QStringLiteral("SA"), work(second, QStringLiteral("2024/05/03 S2"))));
     EXPECT_EQ(redone, QList<QStringList>{{QStringLiteral("2024/05/03 S1")}});
     EXPECT_EQ(readBytes(sa + QStringLiteral(".bad")), spoiled);
     EXPECT_EQ(archiveEntries(sa), QStringList{QStringLiteral("TXS224050301.txt")});
-    EXPECT_EQ(readBytes(workListOf(sa)), QByteArray("2024/05/03 S2\r\n"));
+    EXPECT_EQ(readBytes(workListOf(sa)), QByteArray("TXS224050301.txt\t2024/05/03 S2\r\n"));
     EXPECT_FALSE(QFile::exists(second));
     ASSERT_EQ(log.messages(QStringLiteral("系統")).size(), 1);
     EXPECT_TRUE(log.messages(QStringLiteral("系統"))
@@ -260,7 +282,7 @@ TEST_F(PackingTest, AnArchiveSpoiledBetweenPacksIsSetAsideOnceItsWorkIsRedone) {
     redoWorks = false;
     const QString third = textFile(QStringLiteral("TXS324050301.txt"), "H||S3\r\n");
     EXPECT_FALSE(
-        MoveFile({third}, QStringLiteral("SA"), {{QStringLiteral("2024/05/03 S3")}, redo}));
+        MoveFile({third}, QStringLiteral("SA"), work(third, QStringLiteral("2024/05/03 S3"))));
     EXPECT_EQ(redone.last(), QStringList{QStringLiteral("2024/05/03 S2")});
     EXPECT_EQ(readBytes(sa), again);
     EXPECT_TRUE(QFile::exists(third));
@@ -268,10 +290,33 @@ TEST_F(PackingTest, AnArchiveSpoiledBetweenPacksIsSetAsideOnceItsWorkIsRedone) {
 
     // Once it can, the archive goes aside under the next free name.
     redoWorks = true;
-    EXPECT_TRUE(MoveFile({third}, QStringLiteral("SA"), {{QStringLiteral("2024/05/03 S3")}, redo}));
+    EXPECT_TRUE(
+        MoveFile({third}, QStringLiteral("SA"), work(third, QStringLiteral("2024/05/03 S3"))));
     EXPECT_EQ(readBytes(sa + QStringLiteral(".1.bad")), again);
     EXPECT_EQ(readBytes(sa + QStringLiteral(".bad")), spoiled);
     EXPECT_EQ(archiveEntries(sa), QStringList{QStringLiteral("TXS324050301.txt")});
+
+    // Spoiled behind the seal's back, the file's size and time kept: the pack that would copy
+    // the spoiled bytes fails, and the next one sets the archive aside.
+    const QDateTime modified = QFileInfo(sa).lastModified();
+    const QByteArray unseen = spoil();
+    {
+        QFile file(sa);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(modified, QFileDevice::FileModificationTime));
+    }
+    const QString fourth = textFile(QStringLiteral("TXS424050301.txt"), "H||S4\r\n");
+    EXPECT_FALSE(
+        MoveFile({fourth}, QStringLiteral("SA"), work(fourth, QStringLiteral("2024/05/03 S4"))));
+    EXPECT_EQ(readBytes(sa), unseen);
+    EXPECT_TRUE(QFile::exists(fourth));
+    EXPECT_TRUE(
+        MoveFile({fourth}, QStringLiteral("SA"), work(fourth, QStringLiteral("2024/05/03 S4"))));
+    // The list names the day of the failed pack too: it was listed before the tool ran.
+    EXPECT_EQ(redone.last(),
+              QStringList({QStringLiteral("2024/05/03 S3"), QStringLiteral("2024/05/03 S4")}));
+    EXPECT_EQ(archiveEntries(sa), QStringList{QStringLiteral("TXS424050301.txt")});
+    EXPECT_EQ(zipProblem(sa, nullptr), QString());
 }
 
 // A damaged archive whose list names work but whose packer has no way to redo it stays.
@@ -357,16 +402,19 @@ TEST_F(PackingTest, TheToolsOwnWordsReachTheLogs) {
 }
 
 // The archive is read back by the program itself, also in a form the zip tool writes only
-// when told to (entries packed with BZip2): the tool is called only to add files.
-TEST_F(PackingTest, TheZipToolIsCalledOnlyToAdd) {
+// when told to (entries packed with BZip2), and tested by the tool. After a pack into an
+// archive of the batch only the files it added are read and tested: the tool is called to add
+// and to test those alone.
+TEST_F(PackingTest, AfterAPackOnlyWhatItAddedIsTested) {
     const QString calls = folder.file(QStringLiteral("calls.txt"));
+    const QString sa = data + QStringLiteral("/SA/240501050003.zip");
     for (const char* switches : {"", "-mm=BZip2"}) {
         SCOPED_TRACE(switches);
         QDir(data).removeRecursively();
         ASSERT_TRUE(QDir().mkpath(data));
         QFile::remove(calls);
         writeZipToolScript(folder.path(),
-                           QStringLiteral("echo \"$1\" >> '%1'\n"
+                           QStringLiteral("echo \"$*\" >> '%1'\n"
                                           "[ \"$1\" = a ] && exec \"$REAL\" \"$@\" %2\n"
                                           "exec \"$REAL\" \"$@\"\n")
                                .arg(calls, QString::fromUtf8(switches)));
@@ -374,18 +422,117 @@ TEST_F(PackingTest, TheZipToolIsCalledOnlyToAdd) {
         const QByteArray lines = QByteArray("D||1||ITEM||1\r\n").repeated(200);
         const QString a = textFile(QStringLiteral("TXS124050301.txt"), "H||S1\r\n" + lines);
         const QString b = textFile(QStringLiteral("TXS224050301.txt"), "H||S2\r\n" + lines);
-        EXPECT_TRUE(MoveFile({a}, QStringLiteral("SA")));
-        EXPECT_TRUE(MoveFile({b}, QStringLiteral("SA")));
+        // The second pack's file goes before the first one's: the tool keeps them in name
+        // order.
+        ArchiveSeals seals;
+        EXPECT_TRUE(MoveFile({b}, QStringLiteral("SA"), {{}, {}, &seals}));
+        EXPECT_TRUE(MoveFile({a}, QStringLiteral("SA"), {{}, {}, &seals}));
+        const QString part = QDir::toNativeSeparators(sa + QStringLiteral(".part"));
         EXPECT_EQ(QString::fromUtf8(readBytes(calls)).split(u'\n', Qt::SkipEmptyParts),
-                  QStringList({QStringLiteral("a"), QStringLiteral("a")}));
-        EXPECT_EQ(
-            archiveEntries(data + QStringLiteral("/SA/240501050003.zip")),
-            QStringList({QStringLiteral("TXS124050301.txt"), QStringLiteral("TXS224050301.txt")}));
+                  QStringList({QStringLiteral("a -tzip -bso0 -bsp0 ") + part + u' ' + b,
+                               QStringLiteral("t -bsp0 -bb1 -spd -- ") + part +
+                                   QStringLiteral(" TXS224050301.txt"),
+                               QStringLiteral("a -tzip -bso0 -bsp0 ") + sa + u' ' + a +
+                                   QStringLiteral(" -u- -up1q1r2x2y2z2w2!") + part,
+                               QStringLiteral("t -bsp0 -bb1 -spd -- ") + part +
+                                   QStringLiteral(" TXS124050301.txt")}));
+        EXPECT_EQ(archiveEntries(sa), QStringList({QStringLiteral("TXS124050301.txt"),
+                                                   QStringLiteral("TXS224050301.txt")}));
+    }
+}
+
+// A name the archive already holds is never given to the file of other work (another store
+// day that got the same file name): that file is not packed and stays, the archive keeps what
+// it held, and the operator log says why. The same work done again replaces its own file.
+TEST_F(PackingTest, AnEntryOfOtherWorkIsNeverReplaced) {
+    const QString sa = data + QStringLiteral("/SA/240501050003.zip");
+    const QString day = QStringLiteral("2024/05/03 00:00:00 S1");
+    const struct {
+        const char* name;
+        QString work; // of the second file of the same name
+        bool sealed;  // as in a batch, or an archive found on the disk
+        bool replaced;
+    } cases[] = {
+        {"another store day", QStringLiteral("2024/05/03 00:00:00 S9"), true, false},
+        {"another store day, archive found on the disk", QStringLiteral("2024/05/03 00:00:00 S9"),
+         false, false},
+        {"no work named", QString(), true, false},
+        {"the same store day again", day, true, true},
+        {"the same store day again, archive found on the disk", day, false, true},
+    };
+    const QByteArray firstBytes = "H||S1||first\r\n";
+    const QByteArray secondBytes = "H||S1||second\r\n";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(data).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(data));
+        ArchiveSeals seals;
+        const QString first = textFile(QStringLiteral("TXS124050301.txt"), firstBytes);
+        const QString other = textFile(QStringLiteral("TXS224050301.txt"), "H||S2\r\n");
+        ASSERT_TRUE(MoveFile(
+            {first, other}, QStringLiteral("SA"),
+            {{{first, day}, {other, QStringLiteral("2024/05/03 00:00:00 S2")}}, {}, &seals}));
+        if (!c.sealed)
+            seals.clear();
+
+        RecordingLog log;
+        const QString second = textFile(QStringLiteral("TXS124050301.txt"), secondBytes);
+        const QString third = textFile(QStringLiteral("TXS324050301.txt"), "H||S3\r\n");
+        PackedWork work{{{third, QStringLiteral("2024/05/03 00:00:00 S3")}}, {}, &seals};
+        if (!c.work.isEmpty())
+            work.lines.insert(second, c.work);
+        EXPECT_EQ(MoveFile({second, third}, QStringLiteral("SA"), work), c.replaced);
+        EXPECT_EQ(archivedBytes(sa, QStringLiteral("TXS124050301.txt")),
+                  c.replaced ? secondBytes : firstBytes);
+        EXPECT_EQ(QFile::exists(second), !c.replaced);
+        // The other file of the pack goes in all the same.
+        EXPECT_FALSE(QFile::exists(third));
+        EXPECT_EQ(archiveEntries(sa), QStringList({QStringLiteral("TXS124050301.txt"),
+                                                   QStringLiteral("TXS224050301.txt"),
+                                                   QStringLiteral("TXS324050301.txt")}));
+        EXPECT_EQ(zipProblem(sa, nullptr), QString());
+        const QStringList said = log.messages(QStringLiteral("系統"));
+        if (c.replaced) {
+            EXPECT_EQ(said, QStringList());
+        } else {
+            EXPECT_EQ(said, QStringList{QStringLiteral("壓縮檔已有別的資料的同名檔案,不覆蓋:"
+                                                       "TXS124050301.txt(") +
+                                        sa + u')'});
+        }
+    }
+}
+
+// An archive that one of the two readers or the layout refuses, empty, or of no entry, found
+// where a pack goes: its work goes back to be done again, it is moved aside as it is, and the
+// pack starts a new archive.
+TEST_F(PackingTest, ArchivesNoReaderMayTrustAreSetAsideBeforeAPack) {
+    const QString sa = data + QStringLiteral("/SA/240501050003.zip");
+    QList<DamagedArchive> archives = archivesNoReaderMayTrust();
+    archives.append({"zero bytes", QByteArray(), "壓縮檔損壞("});
+    for (const DamagedArchive& planted : std::as_const(archives)) {
+        SCOPED_TRACE(planted.name);
+        QDir(data).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(data + QStringLiteral("/SA/days")));
+        writeBytes(sa, planted.bytes);
+        writeBytes(workListOf(sa), "TXS924050201.txt\t2024/05/02 00:00:00 S9\r\n");
+        QList<QStringList> redone;
+        const RedoWork redo = [&](const QStringList& lines) {
+            redone.append(lines);
+            return true;
+        };
+        const QString file = textFile(QStringLiteral("TXS124050301.txt"), "H||S1\r\n");
+        EXPECT_TRUE(MoveFile({file}, QStringLiteral("SA"),
+                             {{{file, QStringLiteral("2024/05/03 00:00:00 S1")}}, redo}));
+        EXPECT_EQ(redone, QList<QStringList>{{QStringLiteral("2024/05/02 00:00:00 S9")}});
+        EXPECT_EQ(readBytes(sa + QStringLiteral(".bad")), planted.bytes);
+        EXPECT_EQ(archiveEntries(sa), QStringList{QStringLiteral("TXS124050301.txt")});
+        EXPECT_EQ(readBytes(workListOf(sa)),
+                  QByteArray("TXS124050301.txt\t2024/05/03 00:00:00 S1\r\n"));
     }
 }
 
 TEST_F(PackingTest, TheFirstPackOfARunIsCheckedToo) {
-    writeZipToolScript(folder.path(), QStringLiteral("[ \"$1\" = a ] && { : > \"$5\"; exit 0; }\n"
+    writeZipToolScript(folder.path(), QStringLiteral("[ \"$1\" = a ] && { : > \"$OUT\"; exit 0; }\n"
                                                      "exec \"$REAL\" \"$@\"\n"));
     const QString a = textFile(QStringLiteral("TXS124050301.txt"), "H\r\n");
     EXPECT_FALSE(MoveFile({a}, QStringLiteral("SA")));

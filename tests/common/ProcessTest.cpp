@@ -73,33 +73,45 @@ TEST(RunAndWait, AProgramPastItsTimeIsKilled) {
               4);
 }
 
-// A tool that hangs after starting helpers of its own: at its time-out none of them stays.
-TEST(RunAndWait, AProgramPastItsTimeIsKilledWithEverythingItStarted) {
-    ScratchFolder folder;
-    const QString pids = folder.file(QStringLiteral("pids"));
-    EXPECT_EQ(RunAndWait(
-                  QStringLiteral("/bin/sh"),
-                  {QStringLiteral("-c"), QStringLiteral("sleep 600 & echo $! > '%1'; "
-                                                        "sh -c 'sleep 700' & echo $! >> '%1'; wait")
-                                             .arg(pids)},
-                  6, 1),
-              kRunTimedOut);
-    const QList<QByteArray> started = readBytes(pids).trimmed().split('\n');
-    ASSERT_EQ(started.size(), 2);
-    for (const QByteArray& pid : started) {
-        SCOPED_TRACE(pid.toStdString());
-        // Gone, or a zombie that nobody has reaped yet: either way it runs no more.
-        const auto running = [&] {
+// A tool that starts helpers of its own: once it is killed at its time-out, or once it has
+// ended by itself, none of them stays; also not one that left the tool's session (setsid),
+// nor one whose parent ended first. Each helper writes its process number to the file.
+TEST(RunAndWait, NoHelperOfAProgramOutlivesIt) {
+    const struct {
+        const char* name;
+        const char* script; // %1: the file of process numbers
+        int helpers;
+        bool timesOut;
+    } cases[] = {
+        {"hangs with helpers",
+         "sleep 600 & echo $! > '%1'; sh -c 'sleep 700' & echo $! >> '%1'; wait", 2, true},
+        {"hangs with a helper in a session of its own", "setsid sleep 600 & echo $! > '%1'; wait",
+         1, true},
+        {"ends, a helper left running", "sleep 600 & echo $! > '%1'; exit 0", 1, false},
+        {"ends, a helper left running in a session of its own",
+         "setsid sleep 600 & echo $! > '%1'; exit 0", 1, false},
+        {"ends, a helper whose parent ended before",
+         "sh -c 'setsid sleep 600 & echo $! > \"%1\"'; exit 0", 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchFolder folder;
+        const QString pids = folder.file(QStringLiteral("pids"));
+        const long code = RunAndWait(QStringLiteral("/bin/sh"),
+                                     {QStringLiteral("-c"), QString::fromUtf8(c.script).arg(pids)},
+                                     6, c.timesOut ? 1 : 30);
+        EXPECT_EQ(code, c.timesOut ? kRunTimedOut : 0);
+        const QList<QByteArray> started = readBytes(pids).trimmed().split('\n');
+        ASSERT_EQ(started.size(), c.helpers);
+        for (const QByteArray& pid : started) {
+            SCOPED_TRACE(pid.toStdString());
+            // Gone, or a zombie that nobody has reaped yet: either way it runs no more.
             const QByteArray stat = readBytes(QStringLiteral("/proc/%1/stat").arg(pid));
-            return !stat.isEmpty() && !stat.contains(") Z ");
-        };
-        QElapsedTimer clock;
-        clock.start();
-        while (running() && clock.elapsed() < 2000)
-            QThread::msleep(20);
-        EXPECT_FALSE(running());
-        if (running())
-            ::kill(pid.toInt(), SIGKILL);
+            const bool running = !stat.isEmpty() && !stat.contains(") Z ");
+            EXPECT_FALSE(running);
+            if (running)
+                ::kill(pid.toInt(), SIGKILL);
+        }
     }
 }
 

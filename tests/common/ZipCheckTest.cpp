@@ -1,125 +1,16 @@
 #include "common/ZipCheck.h"
+#include "ProgramHome.h"
 #include "QStringPrinter.h"
 #include "TestSupport.h"
+#include "ZipCorpus.h"
 
 #include <QElapsedTimer>
+#include <QProcess>
 #include <functional>
 #include <gtest/gtest.h>
 #include <zlib.h>
 
 namespace {
-
-void put16(QByteArray& bytes, quint16 value) {
-    bytes.append(char(value & 0xFF)).append(char(value >> 8));
-}
-
-void put32(QByteArray& bytes, quint32 value) {
-    put16(bytes, quint16(value & 0xFFFF));
-    put16(bytes, quint16(value >> 16));
-}
-
-void set16(QByteArray& bytes, qsizetype at, quint16 value) {
-    bytes[at] = char(value & 0xFF);
-    bytes[at + 1] = char(value >> 8);
-}
-
-quint32 crcOf(const QByteArray& bytes) {
-    return quint32(
-        crc32(0L, reinterpret_cast<const Bytef*>(bytes.constData()), uInt(bytes.size())));
-}
-
-// Raw deflate at zlib's highest level, without a zlib header.
-QByteArray deflated(const QByteArray& content) {
-    z_stream zs{};
-    deflateInit2(&zs, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-    QByteArray packed(int(deflateBound(&zs, uLong(content.size()))), Qt::Uninitialized);
-    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(content.constData()));
-    zs.avail_in = uInt(content.size());
-    zs.next_out = reinterpret_cast<Bytef*>(packed.data());
-    zs.avail_out = uInt(packed.size());
-    deflate(&zs, Z_FINISH);
-    packed.truncate(int(zs.total_out));
-    deflateEnd(&zs);
-    return packed;
-}
-
-// One entry as a zip archive records it, its data already packed.
-struct Record {
-    QByteArray name;
-    quint16 method = 8; // 0 stored, 8 deflated
-    quint32 crc = 0;
-    quint32 packedSize = 0;
-    quint32 size = 0;
-    quint32 localOffset = 0;
-};
-
-QByteArray localHeader(const Record& r) {
-    QByteArray bytes;
-    put32(bytes, 0x04034b50);
-    put16(bytes, 20); // version needed
-    put16(bytes, 0);  // flags
-    put16(bytes, r.method);
-    put32(bytes, 0); // time and date
-    put32(bytes, r.crc);
-    put32(bytes, r.packedSize);
-    put32(bytes, r.size);
-    put16(bytes, quint16(r.name.size()));
-    put16(bytes, 0);
-    return bytes + r.name;
-}
-
-// The central directory of records and the end record behind it, for an archive whose
-// directory starts at offset.
-QByteArray directoryAndEnd(const QList<Record>& records, quint32 offset) {
-    QByteArray directory;
-    for (const Record& r : records) {
-        put32(directory, 0x02014b50);
-        put16(directory, 20); // made by
-        put16(directory, 20); // version needed
-        put16(directory, 0);
-        put16(directory, r.method);
-        put32(directory, 0);
-        put32(directory, r.crc);
-        put32(directory, r.packedSize);
-        put32(directory, r.size);
-        put16(directory, quint16(r.name.size()));
-        put16(directory, 0); // extra
-        put16(directory, 0); // comment
-        put16(directory, 0); // disk
-        put16(directory, 0); // internal attributes
-        put32(directory, 0); // external attributes
-        put32(directory, r.localOffset);
-        directory += r.name;
-    }
-    QByteArray end;
-    put32(end, 0x06054b50);
-    put32(end, 0); // disks
-    put16(end, quint16(records.size()));
-    put16(end, quint16(records.size()));
-    put32(end, quint32(directory.size()));
-    put32(end, offset);
-    put16(end, 0);
-    return directory + end;
-}
-
-// A well-formed archive of the files, laid out by hand: the data is deflated by zlib, not by
-// the zip tool, so that every byte is the one meant.
-QByteArray zipOf(const QList<std::pair<QByteArray, QByteArray>>& files, bool deflate = true) {
-    QByteArray zip;
-    QList<Record> records;
-    for (const auto& [name, content] : files) {
-        const QByteArray data = deflate ? deflated(content) : content;
-        Record r{name,
-                 quint16(deflate ? 8 : 0),
-                 crcOf(content),
-                 quint32(data.size()),
-                 quint32(content.size()),
-                 quint32(zip.size())};
-        zip += localHeader(r) + data;
-        records.append(r);
-    }
-    return zip + directoryAndEnd(records, quint32(zip.size()));
-}
 
 // n stored entries nested in one another: each one's data is everything behind its own local
 // header (the headers of the later entries and the payload), every CRC-32 right. Read entry
@@ -163,14 +54,6 @@ QByteArray directoryOverOneEntry(int n, const QByteArray& content) {
     return data + directoryAndEnd(records, quint32(data.size()));
 }
 
-// Offsets in a well-formed archive of zipOf.
-qsizetype endRecord(const QByteArray& zip) {
-    return zip.lastIndexOf(QByteArray("PK\x05\x06", 4));
-}
-qsizetype directoryStart(const QByteArray& zip) {
-    return zip.indexOf(QByteArray("PK\x01\x02", 4));
-}
-
 const QByteArray kFirst = QByteArray("H||S1||雞腿飯||1\r\n").repeated(40);
 const QByteArray kSecond = "H||S2\r\n";
 
@@ -183,21 +66,31 @@ ZipEntries twoEntries() {
             {QStringLiteral("TXS224050301.txt"), {kSecond.size(), crcOf(kSecond)}}};
 }
 
-TEST(ZipCheck, ASoundArchiveGivesItsEntries) {
+// The zip tool tests every archive too: the real one, in the program folder.
+class ZipCheck : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (systemZipTool().isEmpty())
+            GTEST_SKIP() << "7za is not installed";
+        ASSERT_TRUE(linkZipTool(folder.path()));
+    }
     ScratchFolder folder;
+    ProgramHome home{folder.path()};
+};
+
+TEST_F(ZipCheck, ASoundArchiveGivesItsEntries) {
     const QString archive = folder.file(QStringLiteral("sound.zip"));
     for (const bool deflate : {true, false}) {
         writeBytes(archive, zipOf(twoFiles(), deflate));
-        ZipEntries found;
-        EXPECT_EQ(zipProblem(archive, nullptr, &found), QString());
-        EXPECT_EQ(found, twoEntries());
+        ZipSeal seal;
+        EXPECT_EQ(zipProblem(archive, nullptr, &seal), QString());
+        EXPECT_EQ(seal.entries, twoEntries());
         const ZipEntries expected = twoEntries();
         EXPECT_EQ(zipProblem(archive, &expected), QString());
     }
 }
 
-TEST(ZipCheck, EveryDamagedArchiveIsRefusedWithAReason) {
-    ScratchFolder folder;
+TEST_F(ZipCheck, EveryDamagedArchiveIsRefusedWithAReason) {
     const QString archive = folder.file(QStringLiteral("damaged.zip"));
     const ZipEntries expected = twoEntries();
     const QByteArray sound = zipOf(twoFiles());
@@ -206,13 +99,14 @@ TEST(ZipCheck, EveryDamagedArchiveIsRefusedWithAReason) {
         change(bytes);
         return bytes;
     };
-    const struct {
+    struct Case {
         const char* name;
         QByteArray bytes;
         bool withExpected; // checked against the two files, or on its own
         const char* reason;
         bool hostile = false; // refused within a second
-    } cases[] = {
+    };
+    QList<Case> cases = {
         {"local header's CRC changed", spoiled([](QByteArray& b) { b[14] = char(b[14] ^ 0xFF); }),
          false, "壓縮檔損壞(Zip archive inconsistent)"},
         {"local header's name changed", spoiled([](QByteArray& b) { b[30] = 'X'; }), false,
@@ -272,19 +166,80 @@ TEST(ZipCheck, EveryDamagedArchiveIsRefusedWithAReason) {
          zipOf({twoFiles().first(), {"TXS224050301.txt", QByteArray(64 << 20, '\0')}}), true,
          "壓縮檔內容不符TXS224050301.txt:", true},
     };
-    for (const auto& c : cases) {
+    for (const DamagedArchive& d : archivesNoReaderMayTrust())
+        cases.append({d.name, d.bytes, false, d.reason});
+    for (const auto& c : std::as_const(cases)) {
         SCOPED_TRACE(c.name);
         writeBytes(archive, c.bytes);
         QElapsedTimer clock;
         clock.start();
-        ZipEntries found{{QStringLiteral("untouched"), {}}};
-        const QString problem = zipProblem(archive, c.withExpected ? &expected : nullptr, &found);
+        ZipSeal seal;
+        seal.entries = {{QStringLiteral("untouched"), {}}};
+        const QString problem = zipProblem(archive, c.withExpected ? &expected : nullptr, &seal);
         const qint64 ms = clock.elapsed();
         EXPECT_TRUE(problem.startsWith(QString::fromUtf8(c.reason))) << problem.toStdString();
         EXPECT_TRUE(problem.endsWith(u':' + archive)) << problem.toStdString();
-        EXPECT_EQ(found.keys(), QStringList{QStringLiteral("untouched")});
-        if (c.hostile)
+        EXPECT_EQ(seal.entries.keys(), QStringList{QStringLiteral("untouched")});
+        if (c.hostile) {
             EXPECT_LT(ms, 1000);
+        }
+    }
+}
+
+// After the zip tool added a file to a checked archive, only that file is read: the entry
+// checked before is proven unchanged by its stored bytes, which its directory entry does not
+// show, also where the tool put it in another place (it keeps the entries in name order).
+TEST_F(ZipCheck, AfterAddingTheEntriesCheckedBeforeStandAsTheyWere) {
+    const QString base = folder.file(QStringLiteral("base.zip"));
+    const QString part = base + QStringLiteral(".part");
+    const QString file = folder.file(QStringLiteral("TXS124050301.txt"));
+    writeBytes(base, archiveBytes(QStringLiteral("TXS324050301.txt"), kFirst));
+    writeBytes(file, kFirst + kSecond);
+    ZipSeal before;
+    ASSERT_EQ(zipProblem(base, nullptr, &before), QString());
+    QProcess tool;
+    tool.start(systemZipTool(),
+               {QStringLiteral("a"), QStringLiteral("-tzip"), QStringLiteral("-bso0"),
+                QStringLiteral("-bsp0"), base, file, QStringLiteral("-u-"),
+                QStringLiteral("-up1q1r2x2y2z2w2!") + part});
+    ASSERT_TRUE(tool.waitForFinished(30000));
+    const QByteArray made = readBytes(part);
+    ASSERT_GT(made.indexOf("TXS324050301.txt"), made.indexOf("TXS124050301.txt"));
+    const ZipEntries added{{QStringLiteral("TXS124050301.txt"), zipEntryOfFile(file)}};
+    // A byte of the data of the entry of name, its local header found by its name.
+    const auto flipped = [&](const QByteArray& name) {
+        QByteArray bytes = made;
+        const qsizetype header = bytes.indexOf(name) - 30;
+        const qsizetype at =
+            header + 30 + quint8(bytes[header + 26]) + quint8(bytes[header + 28]) + 2;
+        bytes[at] = char(bytes[at] ^ 0xFF);
+        return bytes;
+    };
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* reason;
+    } cases[] = {
+        {"as the tool made it", made, ""},
+        {"a byte of the entry checked before changed", flipped("TXS324050301.txt"),
+         "壓縮檔原有的內容被改動:"},
+        {"a byte of the added entry changed", flipped("TXS124050301.txt"), "壓縮檔損壞("},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeBytes(part, c.bytes);
+        ZipSeal after;
+        const QString problem = zipProblemAfterAdding(part, before, added, &after);
+        if (*c.reason) {
+            EXPECT_TRUE(problem.startsWith(QString::fromUtf8(c.reason))) << problem.toStdString();
+        } else {
+            EXPECT_EQ(problem, QString());
+            EXPECT_EQ(after.entries.keys(), QStringList({QStringLiteral("TXS124050301.txt"),
+                                                         QStringLiteral("TXS324050301.txt")}));
+            EXPECT_TRUE(after.stillSeals(part));
+            // The whole archive, read by both, agrees.
+            EXPECT_EQ(zipProblem(part, &after.entries), QString());
+        }
     }
 }
 
@@ -301,8 +256,7 @@ QByteArray lettersOfSeed(quint32 seed, int length) {
     return bytes;
 }
 
-TEST(ZipCheck, AnEntryWhoseLastBytesWaitInsideZlibIsReadWhole) {
-    ScratchFolder folder;
+TEST_F(ZipCheck, AnEntryWhoseLastBytesWaitInsideZlibIsReadWhole) {
     const QByteArray content = lettersOfSeed(303, 131075);
     const QString archive = folder.file(QStringLiteral("one.zip"));
     writeBytes(archive, zipOf({{"TXS124050301.txt", content}}));

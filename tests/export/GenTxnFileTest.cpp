@@ -3,6 +3,8 @@
 #include "common/Cp950.h"
 #include "common/Globals.h"
 #include "common/Packing.h"
+#include "common/Paths.h"
+#include "common/RunOutcome.h"
 #include "common/ServiceSettings.h"
 #include "db/DbTestSupport.h"
 #include "export/TxnBatch.h"
@@ -10,6 +12,7 @@
 #include "items/ItemErrList.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace {
@@ -306,6 +309,41 @@ TEST_F(GenTxnFileTest, DaysOfABatchAreRecordedOnlyOnceTheirFilesArePacked) {
         archiveEntries(QStringLiteral("SA")),
         QStringList({QStringLiteral("TXS124050301.txt"), QStringLiteral("TXS224050301.txt")}));
     EXPECT_EQ(QDir(data).entryList({QStringLiteral("*.txt")}, QDir::Files), QStringList());
+}
+
+// Two stores that the code table gives one store number write files of one name: the later
+// store's file never takes the place of the earlier one's in the night's archive. Its day is
+// not recorded 'OK' and is tried again; the earlier day stays recorded with its file.
+TEST_F(GenTxnFileTest, AStoreDayNeverReplacesAnotherStoresFileInTheArchive) {
+    twoStoresWithOneCheck();
+    sql(QStringLiteral("CNTR"), QStringLiteral("update xxcode set dscp = 'S1' "
+                                               "where codetype = 'StoreNo' and code = '0002'"));
+    sql(QStringLiteral("db02"), QStringLiteral("update ocheck set checkamt = 200"));
+    CollectingOperatorLog log;
+    resetRunFailures();
+    {
+        TxnBatch batch;
+        ASSERT_TRUE(exportDay());
+        exportDay(QStringLiteral("2024/05/03"), QStringLiteral("0002"), QStringLiteral("db02"));
+        EXPECT_FALSE(batch.finish());
+    }
+    EXPECT_EQ(rows(QStringLiteral("CNTR"), QStringLiteral("select storeid, remark from erplog "
+                                                          "order by storeid")),
+              QStringLiteral("0001|OK\n0002|轉檔錯誤"));
+    const QStringList packed =
+        packedLines(QStringLiteral("SA"), QStringLiteral("TXS124050301.txt"));
+    ASSERT_FALSE(packed.isEmpty());
+    EXPECT_TRUE(packed.first().startsWith(
+        QStringLiteral("H||S1||20240503142536||20240503||S1-C001|| ||100||")))
+        << packed.first().toStdString();
+    const QString archive =
+        QFileInfo(joinPath(data, QStringLiteral("SA/") + batchName())).absoluteFilePath();
+    EXPECT_TRUE(log.entries.contains(
+        QStringLiteral("系統|壓縮檔已有別的資料的同名檔案,不覆蓋:TXS124050301.txt(") + archive +
+        u')'))
+        << log.entries.join(u'\n').toStdString();
+    EXPECT_TRUE(log.entries.contains(QStringLiteral("系統|壓縮失敗,下次重轉:0002-2024/05/03")));
+    EXPECT_GE(runFailures(), 1);
 }
 
 TEST_F(GenTxnFileTest, MainPayTypeCaptions) {

@@ -2,11 +2,13 @@
 #include "PgProgramFolder.h"
 #include "PgQuery.h"
 #include "TestClock.h"
+#include "ZipCorpus.h"
 #include "common/Ini.h"
 #include "common/LastCheckTime.h"
 #include "common/Paths.h"
 #include "common/RunOutcome.h"
 #include "common/Packing.h"
+#include "common/ZipCheck.h"
 #include "service/ReExport.h"
 #include "service/Service.h"
 
@@ -130,9 +132,10 @@ TEST_F(DailyCycleTest, ExportsEveryWaitingStoreDayOnce) {
     EXPECT_EQ(readLastCheckTime(), QStringLiteral("2024/05/04 05:00:00"));
 }
 
-// A damaged archive where the cycle packs (cut short by anything) is found before anything
-// is added to it: the store day on its list, recorded 'OK' by an earlier run, goes back to be
-// exported, the archive is moved aside, and the cycle's files go into a new one.
+// A damaged archive where the cycle packs (cut short by anything, refused by one of the two
+// readers, empty) is found before anything is added to it: the store day on its list,
+// recorded 'OK' by an earlier run, goes back to be exported, the archive is moved aside, and
+// the cycle's files go into a new one.
 TEST_F(DailyCycleTest, ADamagedArchiveWhereTheCyclePacksIsSetAsideAndItsDayGoesBack) {
     twoStores();
     psql(QStringLiteral("db01"),
@@ -144,37 +147,51 @@ TEST_F(DailyCycleTest, ADamagedArchiveWhereTheCyclePacksIsSetAsideAndItsDayGoesB
                         "insert into orderi (refcheckno, itemname, price, pricetype, qty, amt) "
                         "values ('C002', '雞腿飯', 100, 'N', 1, 100)"));
     const QString sa = joinPath(data, QStringLiteral("SA/240503050003.zip"));
-    ASSERT_TRUE(QDir().mkpath(joinPath(data, QStringLiteral("SA/days"))));
     const QByteArray whole = archiveBytes(QStringLiteral("TXdb0224043001.txt"),
                                           QByteArray("H||db02||sales\r\n").repeated(100));
-    const QByteArray planted = whole.left(whole.size() / 2);
-    writeBytes(sa, planted);
-    writeBytes(workListOf(sa), "2024/04/30 00:00:00 S02\r\n");
-    resetRunFailures();
+    QList<DamagedArchive> archives = archivesNoReaderMayTrust();
+    archives.append({"cut short", whole.left(whole.size() / 2), "壓縮檔損壞(Not a zip archive)"});
+    archives.append({"zero bytes", QByteArray(), "壓縮檔損壞("});
+    const auto s02Day = [this] {
+        return cntrRows(QStringLiteral("select remark from erplog where storeid = 'S02' "
+                                       "and opdate = '2024-04-30'"));
+    };
+    for (const DamagedArchive& planted : std::as_const(archives)) {
+        SCOPED_TRACE(planted.name);
+        cntr(QStringLiteral("update erplog set remark = '' where storeid = 'S01';"
+                            "update erplog set remark = 'OK' where storeid = 'S02' "
+                            "and opdate = '2024-04-30'"));
+        QDir(data).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(joinPath(data, QStringLiteral("SA/days"))));
+        writeBytes(sa, planted.bytes);
+        writeBytes(workListOf(sa), "2024/04/30 00:00:00 S02\r\n");
+        log.entries.clear();
+        resetRunFailures();
 
-    runCycle(QDateTime(QDate(2024, 5, 3), QTime(5, 0, 3)));
+        runCycle(QDateTime(QDate(2024, 5, 3), QTime(5, 0, 3)));
 
-    EXPECT_EQ(readBytes(sa + QStringLiteral(".bad")), planted);
-    EXPECT_TRUE(archiveEntries(sa).contains(QStringLiteral("TXdb0124050201.txt")));
-    EXPECT_EQ(cntrRows(QStringLiteral("select remark from erplog where storeid = 'S02' "
-                                      "and opdate = '2024-04-30'")),
-              QStringList{QStringLiteral("轉檔錯誤")});
-    EXPECT_EQ(
-        log.count(QStringLiteral("系統"), QStringLiteral("壓縮檔損壞,下次重轉:S02-2024/04/30")), 1);
-    EXPECT_EQ(
-        log.count(QStringLiteral("系統"), QStringLiteral("壓縮檔損壞(Not a zip archive):") +
-                                              QFileInfo(sa).absoluteFilePath() +
-                                              QStringLiteral(",已移開為240503050003.zip.bad")),
-        1);
-    EXPECT_GE(runFailures(), 1);
-    EXPECT_TRUE(
-        log.entries[log.entries.size() - 2].message.endsWith(QStringLiteral("項未完成,下次重轉")));
+        EXPECT_EQ(readBytes(sa + QStringLiteral(".bad")), planted.bytes);
+        EXPECT_TRUE(archiveEntries(sa).contains(QStringLiteral("TXdb0124050201.txt")));
+        EXPECT_EQ(zipProblem(sa, nullptr), QString());
+        EXPECT_EQ(s02Day(), QStringList{QStringLiteral("轉檔錯誤")});
+        EXPECT_EQ(
+            log.count(QStringLiteral("系統"), QStringLiteral("壓縮檔損壞,下次重轉:S02-2024/04/30")),
+            1);
+        const QStringList setAside = log.messages(QStringLiteral("系統"))
+                                         .filter(QStringLiteral(",已移開為240503050003.zip.bad"));
+        ASSERT_EQ(setAside.size(), 1);
+        EXPECT_TRUE(setAside.first().startsWith(QString::fromUtf8(planted.reason)))
+            << setAside.first().toStdString();
+        EXPECT_TRUE(setAside.first().endsWith(QFileInfo(sa).absoluteFilePath() +
+                                              QStringLiteral(",已移開為240503050003.zip.bad")));
+        EXPECT_GE(runFailures(), 1);
+        EXPECT_TRUE(log.entries[log.entries.size() - 2].message.endsWith(
+            QStringLiteral("項未完成,下次重轉")));
 
-    // The next cycle exports the day again.
-    runCycle(QDateTime(QDate(2024, 5, 4), QTime(5, 0)));
-    EXPECT_EQ(cntrRows(QStringLiteral("select remark from erplog where storeid = 'S02' "
-                                      "and opdate = '2024-04-30'")),
-              QStringList{QStringLiteral("OK")});
+        // The next cycle exports the day again.
+        runCycle(QDateTime(QDate(2024, 5, 4), QTime(5, 0)));
+        EXPECT_EQ(s02Day(), QStringList{QStringLiteral("OK")});
+    }
 }
 
 TEST_F(DailyCycleTest, AStoreWithoutDatabaseNameIsReportedAndItsDaysWait) {

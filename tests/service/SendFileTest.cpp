@@ -2,6 +2,7 @@
 #include "FtpTestServer.h"
 #include "HeadOfficeTest.h"
 #include "UploadTestSupport.h"
+#include "ZipCorpus.h"
 #include "common/Ini.h"
 #include "common/Packing.h"
 #include "common/Paths.h"
@@ -25,9 +26,13 @@ class SendFileTest : public HeadOfficeTest {
     void SetUp() override {
         if (!ftpAvailable())
             GTEST_SKIP() << "no FTP server: run through CTest, whose fixture ftp starts it";
+        if (systemZipTool().isEmpty())
+            GTEST_SKIP() << "7za is not installed";
         HeadOfficeTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
+        // The zip tool tests every archive before it is sent.
+        ASSERT_TRUE(linkZipTool(m_folder.path()));
         pointIniAtFtp();
         m_source = m_folder.file(QStringLiteral("SA"));
         m_done = m_folder.file(QStringLiteral("LOG"));
@@ -44,6 +49,7 @@ class SendFileTest : public HeadOfficeTest {
                QStringLiteral("|傳送檔案|") + message + QLatin1Char('|') + archive(name);
     }
 
+    ProgramHome m_home{m_folder.path()};
     CollectingOperatorLog m_operatorLog;
     QString m_source;
     QString m_done;
@@ -224,6 +230,61 @@ TEST_F(SendFileTest, ADamagedArchiveIsSetAsideInsteadOfSentAndItsDaysGoBack) {
         m_operatorLog.entries.contains(QStringLiteral("傳送資料|傳送檔案成功，檔名:") + sound));
     EXPECT_TRUE(apLog().split(u'\n').contains(apLogRow(failed, damaged)));
     EXPECT_EQ(runFailures(), 3); // the archive and its two days
+}
+
+// Archives that a reader took but an unzipper refuses, and those with nothing in them: a zip
+// of no entry, and a file of no bytes that a power cut may leave with a list of store days.
+// None is sent: each is moved aside, and the store day on its list goes back to be exported.
+TEST_F(SendFileTest, ArchivesNoReaderMayTrustAreSetAsideAndTheirDaysGoBack) {
+    ASSERT_TRUE(CreateTable_ERPLog());
+    QList<DamagedArchive> archives = archivesNoReaderMayTrust();
+    archives.append({"zero bytes", QByteArray(), "壓縮檔損壞("});
+    const QString name = uniqueName(QStringLiteral("240501050010"));
+    for (const DamagedArchive& planted : std::as_const(archives)) {
+        for (const bool listed : {true, false}) {
+            SCOPED_TRACE(
+                QStringLiteral("%1, %2")
+                    .arg(QString::fromUtf8(planted.name), listed ? QStringLiteral("with its list")
+                                                                 : QStringLiteral("without a list"))
+                    .toStdString());
+            psql(kUploadDb, QStringLiteral("delete from erplog; insert into erplog (storeid, "
+                                           "opdate, exportcount, remark) values "
+                                           "('S01', '2024-05-01', 1, 'OK')"));
+            QFile::remove(archive(name) + QStringLiteral(".bad"));
+            writeBytes(archive(name), planted.bytes);
+            if (listed)
+                writeBytes(workListOf(archive(name)),
+                           "TXS0124050101.txt\t2024/05/01 00:00:00 S01\r\n");
+            m_operatorLog.entries.clear();
+            resetRunFailures();
+
+            SendFile(m_source, QStringLiteral("*.zip"), m_done);
+
+            EXPECT_FALSE(QFile::exists(arrived(name)));
+            EXPECT_FALSE(QFile::exists(done(name)));
+            const bool zeroBytes = planted.bytes.isEmpty();
+            // A file of no bytes and no list is no archive of the program's: left alone.
+            if (zeroBytes && !listed) {
+                EXPECT_EQ(readBytes(archive(name)), QByteArray());
+                EXPECT_EQ(m_operatorLog.entries, QStringList());
+                EXPECT_EQ(runFailures(), 0);
+                QFile::remove(archive(name));
+                continue;
+            }
+            EXPECT_FALSE(QFile::exists(archive(name)));
+            EXPECT_EQ(readBytes(archive(name) + QStringLiteral(".bad")), planted.bytes);
+            EXPECT_FALSE(QFile::exists(workListOf(archive(name))));
+            EXPECT_EQ(psqlRows(kUploadDb, QStringLiteral("select remark from erplog")),
+                      listed ? QStringLiteral("轉檔錯誤") : QStringLiteral("OK"));
+            EXPECT_TRUE(m_operatorLog.entries.contains(
+                QStringLiteral("傳送資料|傳送檔案失敗，檔名:") + name));
+            EXPECT_EQ(m_operatorLog.entries.contains(
+                          QStringLiteral("系統|壓縮檔損壞,下次重轉:S01-2024/05/01")),
+                      listed);
+            EXPECT_EQ(runFailures(), listed ? 2 : 1);
+        }
+    }
+    QFile::remove(archive(name) + QStringLiteral(".bad"));
 }
 
 // An upload that cannot start says so in the operator log (which copies it into the text
