@@ -8,6 +8,8 @@ int main(int argc, char* argv[]) {
         QCoreApplication app(argc, argv);
         return runHeadless(app);
     }
+    if (!windowCanOpen())
+        return 1;
     QApplication app(argc, argv);
     return sub_Main(app);
 }

@@ -13,7 +13,7 @@ struct ItemErrRow {
 
 class ItemErrList : public QObject {
     Q_OBJECT
-public:
+  public:
     static ItemErrList& instance();
 
     const QList<ItemErrRow>& rows() const { return m_rows; }
@@ -22,12 +22,17 @@ public:
     void setRows(const QList<ItemErrRow>& rows);
     void clear();
 
-signals:
+  signals:
     void changed();
 
-private:
+  private:
     QList<ItemErrRow> m_rows;
 };
+
+// A data line of ItemErr.csv (or a file in its layout) read as the list writes it: the name,
+// ",", the code. Codes hold no comma, so the code is what follows the last one and a name
+// keeps its commas; both without leading and trailing spaces. False for a line without ",".
+bool splitItemErrLine(const QString& line, QString& name, QString& code);
 
 // Full path of ItemErr.csv in the program folder.
 QString itemErrFile();

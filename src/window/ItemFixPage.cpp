@@ -1,6 +1,5 @@
 #include "window/ItemFixPage.h"
 
-#include "window/BusyWindow.h"
 #include "common/Failure.h"
 #include "common/OperatorLog.h"
 #include "common/TrimSpaces.h"
@@ -9,6 +8,7 @@
 #include "dialogs/frmCombo.h"
 #include "dialogs/frmSure.h"
 #include "items/ItemCodes.h"
+#include "window/BusyWindow.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -30,8 +30,7 @@ ItemFixPage::ItemFixPage(QWidget* parent) : QWidget(parent) {
     auto* cmdUpdateItemCode = new QPushButton(QStringLiteral("修改代碼"), this);
     cmdUpdateItemCode->setObjectName(QStringLiteral("cmdUpdateItemCode"));
     connect(cmdSelectItem, &QPushButton::clicked, this, &ItemFixPage::cmdSelectItem_Click);
-    connect(cmdUpdateItemCode, &QPushButton::clicked, this,
-            &ItemFixPage::cmdUpdateItemCode_Click);
+    connect(cmdUpdateItemCode, &QPushButton::clicked, this, &ItemFixPage::cmdUpdateItemCode_Click);
 
     auto* grid = new QGridLayout(this);
     // Each label names its field, also to screen readers.
@@ -86,6 +85,10 @@ void ItemFixPage::cmdUpdateItemCode_Click() {
         }
         if (code.isEmpty()) {
             DispElaMsg(QStringLiteral("請先輸入單品的代碼"));
+            return;
+        }
+        if (const QString problem = itemCodeProblem(code); !problem.isEmpty()) {
+            DispElaMsg(problem);
             return;
         }
         if (!itemExists(name)) {

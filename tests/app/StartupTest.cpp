@@ -167,4 +167,52 @@ TEST(Startup, ProgramCreatesLogFolderAndASecondCopyRaisesItAndEndsAtOnce) {
     first.waitForFinished(5000);
 }
 
+// Started without a job on a machine without a display, the program says in one line what
+// it needs and ends with status 1, never with the window system's abort; with a display (or
+// a platform that needs none) it opens its window.
+TEST(Startup, WithoutAJobAndWithoutADisplayItSaysWhatToRun) {
+    ASSERT_FALSE(kestrunExe().isEmpty());
+    const struct {
+        const char* what;
+        QStringList set; // NAME=value; DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM unset
+        bool opens;
+    } cases[] = {
+        {"nothing set", {}, false},
+        {"X11 asked for by name", {"QT_QPA_PLATFORM=xcb"}, false},
+        {"Wayland asked for by name", {"QT_QPA_PLATFORM=wayland"}, false},
+        {"a platform without a display server", {"QT_QPA_PLATFORM=offscreen"}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchFolder folder;
+        QProcessEnvironment env = programEnv(folder.path());
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            env.remove(QString::fromLatin1(name));
+        for (const QString& variable : c.set)
+            env.insert(variable.section(u'=', 0, 0), variable.section(u'=', 1));
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(kestrunExe(), {});
+        ASSERT_TRUE(p.waitForStarted());
+        if (c.opens) {
+            EXPECT_TRUE(waitFor([&] { return DirExists(folder.file(QStringLiteral("LOG"))); },
+                                10000));
+            EXPECT_EQ(p.state(), QProcess::Running);
+            p.terminate();
+            p.waitForFinished(5000);
+            continue;
+        }
+        ASSERT_TRUE(p.waitForFinished(10000));
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 1);
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        EXPECT_EQ(err.count(u'\n'), 1) << err.toStdString();
+        EXPECT_TRUE(err.startsWith(QStringLiteral("kestrun: 沒有顯示器,無法開啟視窗"))) << err.toStdString();
+        for (const char* said : {"no display", "--service", "--cycle", "--help"})
+            EXPECT_TRUE(err.contains(QString::fromLatin1(said))) << said;
+        // Nothing was started on the folder.
+        EXPECT_FALSE(DirExists(folder.file(QStringLiteral("LOG"))));
+    }
+}
+
 } // namespace
