@@ -30,6 +30,7 @@
 #include <QLockFile>
 #include <QScopeGuard>
 #include <QStringList>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -165,6 +166,22 @@ QString peakMemoryKb() {
     return QStringLiteral("?");
 }
 
+void sayNoDisplay() {
+    HeadlessLog::print(
+        stderr,
+        QStringLiteral("kestrun: 沒有顯示器,無法開啟視窗;請在桌面上執行,或執行無視窗的"
+                       "工作(--service、--cycle…,見 --help) / no display for the "
+                       "window: run it on a desktop, or run a headless job "
+                       "(--service, --cycle, ...; see --help)"),
+        Severity::Failure);
+}
+
+// Qt's own message handler while the window system opens.
+QtMessageHandler& qtMessages() {
+    static QtMessageHandler handler = nullptr;
+    return handler;
+}
+
 } // namespace
 
 bool isHeadlessRun(int argc, char*[]) {
@@ -178,22 +195,30 @@ bool windowCanOpen() {
     // A platform of its own (offscreen, vnc, ...) needs no display server; X11 and Wayland,
     // the ones Qt picks by itself, do.
     const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM");
-    if (!platform.isEmpty() && !platform.startsWith(QLatin1String("xcb")) &&
-        !platform.startsWith(QLatin1String("wayland")))
-        return true;
-    if (!qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        return true;
-    HeadlessLog::print(
-        stderr,
-        QStringLiteral("kestrun: 沒有顯示器,無法開啟視窗;請在桌面上執行,或執行無視窗的"
-                       "工作(--service、--cycle…,見 --help) / no display for the "
-                       "window: run it on a desktop, or run a headless job "
-                       "(--service, --cycle, ...; see --help)"),
-        Severity::Failure);
-    return false;
-#else
-    return true;
+    const bool needsDisplay = platform.isEmpty() || platform.startsWith(QLatin1String("xcb")) ||
+                              platform.startsWith(QLatin1String("wayland"));
+    if (needsDisplay && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+        sayNoDisplay();
+        return false;
+    }
 #endif
+    // A display that is named but does not answer ends in Qt's fatal message: after Qt's own
+    // words, which name the display, ours, and status 1 instead of an abort.
+    qtMessages() = qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext& context, const QString& message) {
+            if (qtMessages())
+                qtMessages()(type == QtFatalMsg ? QtWarningMsg : type, context, message);
+            if (type == QtFatalMsg) {
+                sayNoDisplay();
+                std::_Exit(1);
+            }
+        });
+    return true;
+}
+
+void windowSystemOpened() {
+    qInstallMessageHandler(qtMessages());
 }
 
 int runHeadless(QCoreApplication& app) {

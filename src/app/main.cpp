@@ -11,5 +11,6 @@ int main(int argc, char* argv[]) {
     if (!windowCanOpen())
         return 1;
     QApplication app(argc, argv);
+    windowSystemOpened();
     return sub_Main(app);
 }

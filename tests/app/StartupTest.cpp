@@ -1,11 +1,11 @@
-#include "TestSupport.h"
 #include "app/Startup.h"
-#include "window/fmKestrun.h"
+#include "TestSupport.h"
 #include "common/Cp950.h"
 #include "common/Globals.h"
 #include "common/Ini.h"
 #include "common/Paths.h"
 #include "common/SystemInfo.h"
+#include "window/fmKestrun.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -176,10 +176,15 @@ TEST(Startup, WithoutAJobAndWithoutADisplayItSaysWhatToRun) {
         const char* what;
         QStringList set; // NAME=value; DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM unset
         bool opens;
+        const char* qtSays = nullptr; // Qt's own words before the line, when it has any
     } cases[] = {
         {"nothing set", {}, false},
         {"X11 asked for by name", {"QT_QPA_PLATFORM=xcb"}, false},
         {"Wayland asked for by name", {"QT_QPA_PLATFORM=wayland"}, false},
+        {"a display that does not answer",
+         {"DISPLAY=:4999"},
+         false,
+         "could not connect to display :4999"},
         {"a platform without a display server", {"QT_QPA_PLATFORM=offscreen"}, true},
     };
     for (const auto& c : cases) {
@@ -195,8 +200,8 @@ TEST(Startup, WithoutAJobAndWithoutADisplayItSaysWhatToRun) {
         p.start(kestrunExe(), {});
         ASSERT_TRUE(p.waitForStarted());
         if (c.opens) {
-            EXPECT_TRUE(waitFor([&] { return DirExists(folder.file(QStringLiteral("LOG"))); },
-                                10000));
+            EXPECT_TRUE(
+                waitFor([&] { return DirExists(folder.file(QStringLiteral("LOG"))); }, 10000));
             EXPECT_EQ(p.state(), QProcess::Running);
             p.terminate();
             p.waitForFinished(5000);
@@ -206,10 +211,17 @@ TEST(Startup, WithoutAJobAndWithoutADisplayItSaysWhatToRun) {
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(p.exitCode(), 1);
         const QString err = QString::fromUtf8(p.readAllStandardError());
-        EXPECT_EQ(err.count(u'\n'), 1) << err.toStdString();
-        EXPECT_TRUE(err.startsWith(QStringLiteral("kestrun: 沒有顯示器,無法開啟視窗"))) << err.toStdString();
-        for (const char* said : {"no display", "--service", "--cycle", "--help"})
-            EXPECT_TRUE(err.contains(QString::fromLatin1(said))) << said;
+        const QStringList lines = err.split(u'\n', Qt::SkipEmptyParts);
+        ASSERT_FALSE(lines.isEmpty());
+        if (c.qtSays)
+            EXPECT_TRUE(err.contains(QString::fromLatin1(c.qtSays))) << err.toStdString();
+        else
+            EXPECT_EQ(lines.size(), 1) << err.toStdString();
+        const QString said = lines.last();
+        EXPECT_TRUE(said.startsWith(QStringLiteral("kestrun: 沒有顯示器,無法開啟視窗")))
+            << err.toStdString();
+        for (const char* words : {"no display", "--service", "--cycle", "--help"})
+            EXPECT_TRUE(said.contains(QString::fromLatin1(words))) << words;
         // Nothing was started on the folder.
         EXPECT_FALSE(DirExists(folder.file(QStringLiteral("LOG"))));
     }
