@@ -36,10 +36,10 @@ void ItemCodes::ask(Connection& conn, const QStringList& names) {
         return;
     QList<std::optional<QString>> codes(asked.size());
     QList<bool> ambiguous(asked.size(), false);
-    Recordset rs =
-        conn.execute(QStringLiteral("select v.n , m.itemcode from ") + textsTable(asked) +
-                     QStringLiteral(" join menuitem m on m.itemname = v.name ") +
-                     QStringLiteral(" where m.itemcode <> '' "));
+    Recordset rs = conn.execute(QStringLiteral("select v.n , m.itemcode from ") +
+                                textsTable(asked) +
+                                QStringLiteral(" join menuitem m on m.itemname = v.name ") +
+                                QStringLiteral(" where m.itemcode <> '' "));
     for (; !rs.atEnd(); rs.moveNext()) {
         const qsizetype n = rs.text(QStringLiteral("n")).toLongLong();
         if (n < 0 || n >= asked.size())

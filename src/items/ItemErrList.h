@@ -13,7 +13,7 @@ struct ItemErrRow {
 
 class ItemErrList : public QObject {
     Q_OBJECT
-  public:
+public:
     static ItemErrList& instance();
 
     const QList<ItemErrRow>& rows() const { return m_rows; }
@@ -22,10 +22,10 @@ class ItemErrList : public QObject {
     void setRows(const QList<ItemErrRow>& rows);
     void clear();
 
-  signals:
+signals:
     void changed();
 
-  private:
+private:
     QList<ItemErrRow> m_rows;
 };
 

@@ -39,8 +39,7 @@ QString dateAndStore(const QDate& date, const QString& storeID) {
 // connection, which some servers refuse while a result is still being read.
 QList<StoreDay> chosenDays(const QString& where) {
     const QString sql = QStringLiteral("select distinct opdate , storeid from ERPLog ") + where +
-                        QStringLiteral(" and Remark <> 'OK' ") +
-                        QStringLiteral(" order by opdate ");
+                        QStringLiteral(" and Remark <> 'OK' ") + QStringLiteral(" order by opdate ");
     Recordset rs = headOffice().execute(sql);
     WriteLog(sql);
     QList<StoreDay> days;

@@ -1,5 +1,6 @@
 #include "window/ItemFixPage.h"
 
+#include "window/BusyWindow.h"
 #include "common/Failure.h"
 #include "common/OperatorLog.h"
 #include "common/TrimSpaces.h"
@@ -8,7 +9,6 @@
 #include "dialogs/frmCombo.h"
 #include "dialogs/frmSure.h"
 #include "items/ItemCodes.h"
-#include "window/BusyWindow.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -30,7 +30,8 @@ ItemFixPage::ItemFixPage(QWidget* parent) : QWidget(parent) {
     auto* cmdUpdateItemCode = new QPushButton(QStringLiteral("修改代碼"), this);
     cmdUpdateItemCode->setObjectName(QStringLiteral("cmdUpdateItemCode"));
     connect(cmdSelectItem, &QPushButton::clicked, this, &ItemFixPage::cmdSelectItem_Click);
-    connect(cmdUpdateItemCode, &QPushButton::clicked, this, &ItemFixPage::cmdUpdateItemCode_Click);
+    connect(cmdUpdateItemCode, &QPushButton::clicked, this,
+            &ItemFixPage::cmdUpdateItemCode_Click);
 
     auto* grid = new QGridLayout(this);
     // Each label names its field, also to screen readers.

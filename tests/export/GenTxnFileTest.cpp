@@ -189,8 +189,8 @@ TEST_F(GenTxnFileTest, AValueThatWouldBreakARecordFailsTheDayAndNothingIsPacked)
         {"a menu code that ends with |", "db01",
          "update menuitem set itemcode = 'C1|' where itemname = '雞腿飯'", "C1|",
          "品項[雞腿飯]的代碼[C1|]含有"},
-        {"a member number holds the separator", "db01", "update ocheck set vipno = 'V||1'",
-         "V||1", "H記錄第19欄[V||1]含有欄位分隔符號||或換行,或頭尾是|,記錄不寫入"},
+        {"a member number holds the separator", "db01", "update ocheck set vipno = 'V||1'", "V||1",
+         "H記錄第19欄[V||1]含有欄位分隔符號||或換行,或頭尾是|,記錄不寫入"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -208,7 +208,8 @@ TEST_F(GenTxnFileTest, AValueThatWouldBreakARecordFailsTheDayAndNothingIsPacked)
         EXPECT_EQ(erpLogRow(), QStringLiteral("轉檔錯誤|1|"));
         EXPECT_EQ(QDir(data).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
         for (const QString& file : QDir(data).entryList(QDir::Files))
-            EXPECT_FALSE(readBytes(data + u'/' + file).contains(toCp950(QString::fromUtf8(c.value))))
+            EXPECT_FALSE(
+                readBytes(data + u'/' + file).contains(toCp950(QString::fromUtf8(c.value))))
                 << file.toStdString();
         const QString errors = fromCp950(readBytes(globals().ErrFile));
         EXPECT_TRUE(errors.contains(QStringLiteral("(GenTxnFile)"))) << errors.toStdString();

@@ -408,10 +408,10 @@ TEST_F(OrderFileTest, TypedTextKeepsToOneLineAndClearOfTheSeparator) {
 TEST_F(OrderFileTest, AFailurePacksTheWholeOrdersBeforeItAndLeavesTheOrderUnsent) {
     const struct {
         const char* what;
-        const char* breaks;  // run after the two orders are in
-        QStringList packed;  // the lines of the store's file
-        QStringList sent;    // the orders marked sent
-        const char* reason;  // in the error log
+        const char* breaks; // run after the two orders are in
+        QStringList packed; // the lines of the store's file
+        QStringList sent;   // the orders marked sent
+        const char* reason; // in the error log
     } cases[] = {
         {"a menu code holding the separator on the second order's line",
          "update menuitem set itemcode = 'B||2' where itemname = '排骨飯'",

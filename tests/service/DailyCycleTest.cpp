@@ -216,8 +216,7 @@ TEST_F(DailyCycleTest, AStoreWithNothingWaitingIsNotConnectedTo) {
 
     // Only S07, whose day waits, is tried.
     EXPECT_EQ(
-        log.count(QStringLiteral("系統"), QStringLiteral("無法連線到資料庫,分店:S05(gonedb) ")),
-        0);
+        log.count(QStringLiteral("系統"), QStringLiteral("無法連線到資料庫,分店:S05(gonedb) ")), 0);
     EXPECT_EQ(log.count(QStringLiteral("系統"), QStringLiteral("無法連線到資料庫,分店:S06() ")), 0);
     EXPECT_EQ(
         log.count(QStringLiteral("系統"), QStringLiteral("無法連線到資料庫,分店:S07(nosuchdb) ")),
