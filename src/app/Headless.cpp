@@ -31,6 +31,7 @@
 #include <QLockFile>
 #include <QScopeGuard>
 #include <QStringList>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -105,8 +106,9 @@ QString helpText() {
         "            set aside (*.bad), the last cycle and upload, the items without code,\n"
         "            and what needs a look. Exit status 0 when all is well; 3 when something\n"
         "            waits, the last cycle or upload left work undone, is older than HOURS\n"
-        "            (default 26) or never ran; 1 when the database cannot be reached or the\n"
-        "            INI file cannot be read. --json prints one JSON object (schemaVersion 2)\n"
+        "            (default 26), is recorded more than 10 minutes ahead of the clock or\n"
+        "            never ran; 1 when the database cannot be reached or the INI file cannot\n"
+        "            be read. --json prints one JSON object (schemaVersion 2)\n"
         "  --stats   at the end, print six lines, name and value separated by a tab: the SQL\n"
         "            statements run (statements), the longest time the job kept events from\n"
         "            running (longest stall ms), the process's peak memory (peak memory kB),\n"
@@ -168,12 +170,59 @@ QString peakMemoryKb() {
     return QStringLiteral("?");
 }
 
+void sayNoDisplay() {
+    HeadlessLog::print(
+        stderr,
+        QStringLiteral("kestrun: 沒有顯示器,無法開啟視窗;請在桌面上執行,或執行無視窗的"
+                       "工作(--service、--cycle…,見 --help) / no display for the "
+                       "window: run it on a desktop, or run a headless job "
+                       "(--service, --cycle, ...; see --help)"),
+        Severity::Failure);
+}
+
+// Qt's own message handler while the window system opens.
+QtMessageHandler& qtMessages() {
+    static QtMessageHandler handler = nullptr;
+    return handler;
+}
+
 } // namespace
 
 bool isHeadlessRun(int argc, char*[]) {
     // Any argument at all means a run without the window: a mistyped option must end
     // with a usage error, never with a window that a scheduler cannot close.
     return argc > 1;
+}
+
+bool windowCanOpen() {
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    // A platform of its own (offscreen, vnc, ...) needs no display server; X11 and Wayland,
+    // the ones Qt picks by itself, do.
+    const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM");
+    const bool needsDisplay = platform.isEmpty() || platform.startsWith(QLatin1String("xcb")) ||
+                              platform.startsWith(QLatin1String("wayland"));
+    if (needsDisplay && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+        sayNoDisplay();
+        return false;
+    }
+#endif
+    // A display that is named but does not answer ends in Qt's fatal message: after Qt's own
+    // words, which name the display, ours, and status 1 instead of an abort.
+    qtMessages() = qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext& context, const QString& message) {
+            if (qtMessages())
+                qtMessages()(type == QtFatalMsg ? QtWarningMsg : type, context, message);
+            if (type == QtFatalMsg) {
+                sayNoDisplay();
+                std::_Exit(1);
+            }
+        });
+    return true;
+}
+
+void windowSystemOpened() {
+    qInstallMessageHandler(qtMessages());
 }
 
 int runHeadless(QCoreApplication& app) {

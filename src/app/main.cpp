@@ -8,6 +8,9 @@ int main(int argc, char* argv[]) {
         QCoreApplication app(argc, argv);
         return runHeadless(app);
     }
+    if (!windowCanOpen())
+        return 1;
     QApplication app(argc, argv);
+    windowSystemOpened();
     return sub_Main(app);
 }

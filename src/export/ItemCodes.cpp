@@ -1,5 +1,7 @@
 #include "export/ItemCodes.h"
 
+#include "common/Failure.h"
+#include "common/RecordField.h"
 #include "db/Connection.h"
 #include "db/Dialect.h"
 #include "items/ItemErrList.h"
@@ -57,6 +59,10 @@ QString ItemCodes::lookup(Connection& conn, const QString& itemName) {
     if (!m_answers[&conn].contains(itemName))
         ask(conn, {itemName});
     const std::optional<QString> code = m_answers[&conn].value(itemName);
+    // Written, such a code would shift the fields of every record of the item.
+    if (code && breaksRecord(*code))
+        throw Failure(5, QStringLiteral("品項[") + itemName + QStringLiteral("]的代碼[") + *code +
+                             u']' + kBreaksRecord + QStringLiteral(",請在資料修正改正"));
     if (code)
         return *code;
     ItemErrList::instance().addMissing(itemName);

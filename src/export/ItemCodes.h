@@ -18,7 +18,8 @@ class ItemCodes {
   public:
     // Asks the server, in one statement, for the codes of those names not yet asked on conn.
     void ask(Connection& conn, const QStringList& names);
-    // The code of the name; a name not yet asked is asked alone.
+    // The code of the name; a name not yet asked is asked alone. Throws Failure, naming the
+    // item, for a code that would break the records it goes into (breaksRecord).
     QString lookup(Connection& conn, const QString& itemName);
 
   private:

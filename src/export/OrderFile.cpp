@@ -131,7 +131,7 @@ QStringList headerFields(const Recordset& order, const QString& number) {
         number,
         order.text(QStringLiteral("orderno")),
         order.text(QStringLiteral("vipno")),
-        order.text(QStringLiteral("custname")),
+        freeText(order.text(QStringLiteral("custname"))),
         formatted(order.text(QStringLiteral("FileDate")), QStringLiteral("yyyyMMddHHmm")),
         formatted(order.text(QStringLiteral("shipDate")), QStringLiteral("yyyyMMdd")) +
             order.text(QStringLiteral("shiptime")).remove(QLatin1Char(':')),
@@ -139,19 +139,20 @@ QStringList headerFields(const Recordset& order, const QString& number) {
         QStringLiteral("2"),
         kind,
         shipStore,
-        order.text(QStringLiteral("shipcustname")),
-        order.text(QStringLiteral("shiptel1")),
-        order.text(QStringLiteral("shipaddr")),
+        freeText(order.text(QStringLiteral("shipcustname"))),
+        freeText(order.text(QStringLiteral("shiptel1"))),
+        freeText(order.text(QStringLiteral("shipaddr"))),
         paid,
         paid};
     for (int i = 0; i < 6; ++i)
         fields.append(QStringLiteral("0"));
-    fields << order.text(QStringLiteral("Remark")) << QStringLiteral("S");
+    fields << freeText(order.text(QStringLiteral("Remark"))) << QStringLiteral("S");
     return fields;
 }
 
-void writeOrderLines(Connection& conn, const QString& orderNo, const QString& discount,
-                     TextFile& file, ItemCodes& itemCodes) {
+// The order's line records, after its header in lines.
+void addOrderLines(Connection& conn, const QString& orderNo, const QString& discount,
+                   QStringList& lines, ItemCodes& itemCodes) {
     const double percent = discount.isEmpty() ? 100.0 : readNumber(discount);
     Recordset line =
         conn.execute(QStringLiteral("select * from po_i") + QStringLiteral(" where orderno = ?") +
@@ -165,11 +166,11 @@ void writeOrderLines(Connection& conn, const QString& orderNo, const QString& di
         const double amount = std::floor(0.5 + qty * price * percent / 100.0);
         const double tax = amount - std::floor(0.5 + amount / 1.05);
         const QString code = itemCodes.lookup(conn, line.text(QStringLiteral("itemname")));
-        writeRecord(file, QStringLiteral("D"),
-                    {QString::number(n), code, QStringLiteral(" "), numberText(qty),
-                     numberText(price), QStringLiteral(" "), numberText(percent),
-                     numberText(amount), numberText(tax), QStringLiteral("0"),
-                     line.text(QStringLiteral("Remark"))});
+        lines.append(recordText(QStringLiteral("D"),
+                                {QString::number(n), code, QStringLiteral(" "), numberText(qty),
+                                 numberText(price), QStringLiteral(" "), numberText(percent),
+                                 numberText(amount), numberText(tax), QStringLiteral("0"),
+                                 freeText(line.text(QStringLiteral("Remark")))}));
     }
 }
 
@@ -246,9 +247,13 @@ void GenPOFile(const QString& date) {
                 const QString sendTime = order.text(QStringLiteral("SendTime"));
                 if (isDue(updDate, sendFlag, sendTime)) {
                     ++count;
-                    writeRecord(writer, QStringLiteral("H"), headerFields(order, number));
-                    writeOrderLines(conn, order.text(QStringLiteral("orderno")),
-                                    order.text(QStringLiteral("discount")), writer, itemCodes);
+                    // An order goes into the file whole: a value that fails it leaves
+                    // none of its records behind.
+                    QStringList lines{recordText(QStringLiteral("H"), headerFields(order, number))};
+                    addOrderLines(conn, order.text(QStringLiteral("orderno")),
+                                  order.text(QStringLiteral("discount")), lines, itemCodes);
+                    for (const QString& line : std::as_const(lines))
+                        writer.writeLine(line);
                     markSent(conn, order, sendTime);
                 }
                 letEventsRun();

@@ -1,6 +1,10 @@
 #include "export/TxnFormat.h"
 
+#include "common/Failure.h"
+#include "common/RecordField.h"
 #include "common/TextFile.h"
+
+#include <QRegularExpression>
 
 #include <cmath>
 
@@ -51,9 +55,24 @@ QString twoDigits(int number) {
 }
 
 QString recordText(const QString& kind, const QStringList& fields) {
-    return kind + QStringLiteral("||") + fields.join(QStringLiteral("||"));
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        if (breaksRecord(fields.at(i)))
+            throw Failure(5, kind + QStringLiteral("記錄第") + QString::number(i + 1) +
+                                 QStringLiteral("欄[") + fields.at(i) + u']' + kBreaksRecord +
+                                 QStringLiteral(",記錄不寫入"));
+    }
+    return kind + kFieldSeparator + fields.join(kFieldSeparator);
 }
 
 void writeRecord(TextFile& file, const QString& kind, const QStringList& fields) {
     file.writeLine(recordText(kind, fields));
+}
+
+QString freeText(const QString& text) {
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
+    QString line = text;
+    line.replace(lineBreak, QStringLiteral(" "));
+    if (breaksRecord(line))
+        line.replace(u'|', u'｜');
+    return line;
 }

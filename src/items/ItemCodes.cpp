@@ -2,11 +2,11 @@
 
 #include "common/Failure.h"
 #include "common/Logs.h"
-#include "common/Paths.h"
 #include "common/OperatorLog.h"
+#include "common/Paths.h"
 #include "common/Process.h"
+#include "common/RecordField.h"
 #include "common/TextFile.h"
-#include "common/TrimSpaces.h"
 #include "db/Database.h"
 #include "db/Dialect.h"
 #include "items/ItemErrList.h"
@@ -39,18 +39,18 @@ QString lineProblem(const QByteArray& raw, const QString& line) {
         return QStringLiteral("有無法辨識的字元(不是Big5文字)");
     if (line.isEmpty())
         return QString();
-    const QStringList pieces = line.split(u',');
-    if (pieces.size() < 2)
+    QString name;
+    QString code;
+    if (!splitItemErrLine(line, name, code))
         return QStringLiteral("沒有逗號分開品名和代碼");
-    if (trimSpaces(pieces.at(0)).isEmpty() && !trimSpaces(pieces.at(1)).isEmpty())
+    if (name.isEmpty() && !code.isEmpty())
         return QStringLiteral("有代碼但沒有品名");
-    return QString();
+    return code.isEmpty() ? QString() : itemCodeProblem(code);
 }
 
 // The data lines of the file, every one checked before anything is written; problems
 // receives "第N行:what" of each wrong line.
-QList<ImportLine> checkedLines(const QString& path, const QList<QByteArray>& raw,
-                               QStringList& problems) {
+QList<ImportLine> checkedLines(const QList<QByteArray>& raw, QStringList& problems) {
     QList<ImportLine> lines;
     for (qsizetype i = 1; i < raw.size(); ++i) {
         const QString line = fromCp950(raw.at(i));
@@ -59,14 +59,9 @@ QList<ImportLine> checkedLines(const QString& path, const QList<QByteArray>& raw
             problems.append(lineNumber(i) + u':' + problem);
             continue;
         }
-        const QStringList pieces = line.split(u',');
-        // The missing-item list saves a name that holds "," unquoted: such a line is cut
-        // after its second piece and the operator should look at it.
-        if (pieces.size() > 2)
-            WriteLog(QStringLiteral("匯入單品代碼:") + path + u' ' + lineNumber(i) +
-                     QStringLiteral("不只兩欄,請檢查:") + line);
-        lines.append({i, pieces.size() < 2 ? QString() : trimSpaces(pieces.at(0)),
-                      pieces.size() < 2 ? QString() : trimSpaces(pieces.at(1))});
+        ImportLine read{i, {}, {}};
+        splitItemErrLine(line, read.name, read.code);
+        lines.append(read);
     }
     return lines;
 }
@@ -111,7 +106,7 @@ bool ImportItemData(const QString& path, QString* problem) {
             return;
         }
         QStringList problems;
-        const QList<ImportLine> lines = checkedLines(path, raw, problems);
+        const QList<ImportLine> lines = checkedLines(raw, problems);
         if (!problems.isEmpty()) {
             fail(QString::number(problems.size()) + QStringLiteral("行有誤,沒有更新任何代碼"));
             const QStringList named = problems.mid(0, kNamedProblems);
@@ -151,6 +146,14 @@ bool ImportItemData(const QString& path, QString* problem) {
     if (!whole && problem)
         *problem = told;
     return whole;
+}
+
+QString itemCodeProblem(const QString& code) {
+    if (breaksRecord(code))
+        return QStringLiteral("代碼") + kBreaksRecord;
+    if (code.contains(u','))
+        return QStringLiteral("代碼含有逗號");
+    return QString();
 }
 
 QString itemPickSql(const QString& filter) {

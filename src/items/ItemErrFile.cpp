@@ -27,11 +27,11 @@ constexpr int kNamedSkips = 20;
 bool g_keepOriginal = false;
 
 // A line in code page 950 as text; false when it holds bytes that are no code page 950
-// text (they would come back as "?"), a NUL (a UTF-16 file) or no "," at all.
+// text (they would come back as "?") or a NUL (a UTF-16 file).
 bool readableLine(const QByteArray& raw, QString& text) {
     text = fromCp950(raw);
     return text.count(u'?') == raw.count('?') && !text.contains(QChar(u'\0')) &&
-           !text.contains(QChar(0xFFFD)) && text.contains(u',');
+           !text.contains(QChar(0xFFFD));
 }
 
 void showProgress(int count) {
@@ -49,6 +49,15 @@ void copyAside(const QString& path) {
 
 } // namespace
 
+bool splitItemErrLine(const QString& line, QString& name, QString& code) {
+    const qsizetype comma = line.lastIndexOf(u',');
+    if (comma < 0)
+        return false;
+    name = trimSpaces(line.left(comma));
+    code = trimSpaces(line.mid(comma + 1));
+    return true;
+}
+
 void LoadItemErr() {
     trapFailure(QStringLiteral("LoadItemErr"), Record::Report, [&] {
         const QString path = itemErrFile();
@@ -62,17 +71,15 @@ void LoadItemErr() {
         QList<ItemErrRow> rows;
         int count = 0;
         int skipped = 0;
-        bool cut = false;
         QElapsedTimer sinceEvents;
         sinceEvents.start();
         for (qsizetype i = 1; i < lines.size(); ++i) {
             ++count;
             if (!lines.at(i).isEmpty()) {
                 QString text;
-                if (readableLine(lines.at(i), text)) {
-                    const QStringList pieces = text.split(u',');
-                    cut = cut || pieces.size() > 2;
-                    rows.append({trimSpaces(pieces.at(0)), trimSpaces(pieces.at(1))});
+                ItemErrRow row;
+                if (readableLine(lines.at(i), text) && splitItemErrLine(text, row.name, row.code)) {
+                    rows.append(row);
                 } else if (++skipped <= kNamedSkips) {
                     WriteLog(QStringLiteral("ItemErr.csv第") + QString::number(i + 1) +
                              QStringLiteral("行無法讀取,已略過"));
@@ -88,8 +95,8 @@ void LoadItemErr() {
         if (skipped > 0)
             WriteLog(QStringLiteral("ItemErr.csv共") + QString::number(skipped) +
                      QStringLiteral("行無法讀取,已略過;原檔將於存檔前備份"));
-        // Any line that gave no row (skipped, empty) or gave it cut short may hold a code.
-        g_keepOriginal = rows.size() < lines.size() - 1 || cut;
+        // Any line that gave no row (skipped, empty) may hold a code.
+        g_keepOriginal = rows.size() < lines.size() - 1;
         showProgress(count);
         DispElaMsg(QStringLiteral("處理完成"));
     });

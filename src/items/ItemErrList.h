@@ -29,6 +29,11 @@ private:
     QList<ItemErrRow> m_rows;
 };
 
+// A data line of ItemErr.csv (or a file in its layout) read as the list writes it: the name,
+// ",", the code. Codes hold no comma, so the code is what follows the last one and a name
+// keeps its commas; both without leading and trailing spaces. False for a line without ",".
+bool splitItemErrLine(const QString& line, QString& name, QString& code);
+
 // Full path of ItemErr.csv in the program folder.
 QString itemErrFile();
 void LoadItemErr();

@@ -11,25 +11,11 @@
 #include "db/Dialect.h"
 #include "export/TxnBatch.h"
 #include "export/TxnFile.h"
+#include "service/StoreNumbers.h"
 
 #include <QList>
 
 namespace {
-
-struct StoreRow {
-    QString storeID;
-    QString compNo;
-};
-
-QList<StoreRow> readStores() {
-    QList<StoreRow> stores;
-    Recordset rs = headOffice().execute(QStringLiteral("Select StoreID , compno from store ") +
-                                        QStringLiteral(" where storeid <> '總部測試' ") +
-                                        QStringLiteral(" order by zoneno , listno , storeid "));
-    for (; !rs.atEnd(); rs.moveNext())
-        stores.append({rs.text(QStringLiteral("StoreID")), rs.text(QStringLiteral("compno"))});
-    return stores;
-}
 
 QStringList waitingDates(const QString& storeID, const QString& beginDate) {
     QString sql = QStringLiteral("select distinct opdate from ERPLog ") +
@@ -138,9 +124,24 @@ bool exportStores(const QString& beginDate) {
         return false;
     }
     setBatchName(localNow());
+    // Settled before the first export: a store whose number an earlier store holds would
+    // write that store's files, so its days are not exported.
+    const StoreNumbers numbers(stores);
+    QList<StoreRow> exported;
+    for (const StoreRow& store : std::as_const(stores)) {
+        if (!numbers.refuses(store.storeID)) {
+            exported.append(store);
+            continue;
+        }
+        QStringList dates;
+        if (!skipOnFailure([&] { dates = waitingDates(store.storeID, beginDate); }))
+            noteRunFailure();
+        else if (!dates.isEmpty())
+            numbers.refuse(store.storeID, dates);
+    }
     // The days are packed a batch at a time: far fewer calls of the zip tool.
     TxnBatch batch;
-    WaitingStores waiting(stores, beginDate);
+    WaitingStores waiting(exported, beginDate);
     StoreRow store;
     QStringList dates;
     while (waiting.next(store, dates)) {

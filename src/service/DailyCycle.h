@@ -10,8 +10,9 @@ bool skipOnFailure(const std::function<void()>& step);
 // The store part of the daily cycle: every store of table store (but the head-office test
 // store) with a day waiting in ERPLog is connected in turn and each of those days goes through
 // GenTxnFile under the current batch name; the days are packed and recorded in batches
-// (TxnBatch). False when table store lists no store (then the cycle goes straight to its
-// finish).
+// (TxnBatch). A store whose store number an earlier store holds exports nothing: its waiting
+// days are recorded '轉檔錯誤' (StoreNumbers). False when table store lists no store (then the
+// cycle goes straight to its finish).
 bool exportStores(const QString& beginDate);
 
 // A store whose database cannot be opened: the operator log (type "系統") and the text log

@@ -14,6 +14,7 @@
 #include "export/TxnBatch.h"
 #include "export/TxnFile.h"
 #include "service/DailyCycle.h"
+#include "service/StoreNumbers.h"
 
 #include <QList>
 
@@ -48,33 +49,39 @@ QList<StoreDay> chosenDays(const QString& where) {
     return days;
 }
 
-// The store's database name; false when table store has no row for it.
-bool compNoOf(const QString& storeID, QString& compNo) {
-    Recordset rs = headOffice().execute(QStringLiteral("select compno from store ") +
+// The store's row in table store, as the server matches the identifier; false when there
+// is none.
+bool storeOf(const QString& storeID, StoreRow& store) {
+    Recordset rs = headOffice().execute(QStringLiteral("select storeid , compno from store ") +
                                         QStringLiteral(" where storeid = ") + SqlQuote(storeID));
     if (rs.atEnd())
         return false;
-    compNo = rs.text(QStringLiteral("compno"));
+    store = {rs.text(QStringLiteral("storeid")), rs.text(QStringLiteral("compno"))};
     return true;
 }
 
-void exportDay(const StoreDay& day) {
-    QString compNo;
-    if (!compNoOf(day.storeID, compNo)) {
+void exportDay(const StoreDay& day, const StoreNumbers& numbers) {
+    StoreRow store;
+    if (!storeOf(day.storeID, store)) {
         const QString message = QStringLiteral("找不到分店資料,分店:") + day.storeID;
         WriteFGLog(QStringLiteral("系統"), message, Severity::Failure);
         WriteLog(message);
         noteRunFailure();
         return;
     }
+    // Its files would take the place of those of the store that holds its number.
+    if (numbers.refuses(store.storeID)) {
+        numbers.refuse(store.storeID, {day.opDate});
+        return;
+    }
     // An empty database name would open the login's default database, not the store's.
-    if (compNo.isEmpty() || !ConnectServer(compNo, storeConnection())) {
-        reportUnreachableStore(day.storeID, compNo);
+    if (store.compNo.isEmpty() || !ConnectServer(store.compNo, storeConnection())) {
+        reportUnreachableStore(day.storeID, store.compNo);
         noteRunFailure();
         return;
     }
     // A day that fails is counted by the export itself.
-    GenTxnFile(day.storeID, day.opDate, compNo);
+    GenTxnFile(day.storeID, day.opDate, store.compNo);
 }
 
 } // namespace
@@ -93,6 +100,9 @@ bool reExportDate(const QDate& date, const QString& storeID, bool ordersOnly) {
         if (ordersOnly) {
             GenPOFile(date.toString(QStringLiteral("yyyy/MM/dd")));
         } else {
+            // One number, one store, as in the night (and the numbers the files get).
+            const CodeMemo codes;
+            const StoreNumbers numbers(readStores());
             const QString where = dateAndStore(date, storeID);
             const QString reset = QStringLiteral("update ERPLog set  Remark = '' ") + where;
             WriteLog(reset);
@@ -100,7 +110,7 @@ bool reExportDate(const QDate& date, const QString& storeID, bool ordersOnly) {
             // Packed a batch at a time, as the cycle packs.
             TxnBatch batch;
             for (const StoreDay& day : chosenDays(where))
-                exportDay(day);
+                exportDay(day, numbers);
         }
     });
     const bool done = ran && runFailures() == failuresBefore;

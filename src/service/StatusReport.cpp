@@ -18,6 +18,9 @@
 namespace {
 
 const QString kUploadType = QStringLiteral("SA");
+// How far ahead of the clock a run's record may be: a clock put right by a few minutes is
+// no jump.
+constexpr qint64 kFutureSlackSeconds = 10 * 60;
 
 // Never the head-office test store: nothing exports it.
 QString notTestStore(const QString& prefix = QString()) {
@@ -159,7 +162,15 @@ void runProblems(const QString& kind, const RunRecord& run, const StatusReport& 
         problems.append(QStringLiteral("no ") + kind + QStringLiteral(" has run"));
         return;
     }
-    if (run.start.secsTo(r.now) > qint64(r.maxAgeHours) * 3600)
+    // A run recorded ahead of the clock (which ran ahead, then was set back) is no proof of a
+    // recent run: it would read as recent until the clock caught up with it.
+    const QDateTime latest = run.end.isValid() && run.end > run.start ? run.end : run.start;
+    if (r.now.secsTo(latest) > kFutureSlackSeconds)
+        problems.append(QStringLiteral("the last ") + kind + QStringLiteral(" is recorded at ") +
+                        isoTime(latest) +
+                        QStringLiteral(", ahead of the clock (時間在未來): the clock ran ahead or "
+                                       "was set back; check it and that the runs happen"));
+    else if (run.start.secsTo(r.now) > qint64(r.maxAgeHours) * 3600)
         problems.append(QStringLiteral("the last ") + kind + QStringLiteral(" started ") +
                         QString::number(hoursBetween(run.start, r.now)) +
                         QStringLiteral(" hours ago (--max-age ") + QString::number(r.maxAgeHours) +

@@ -88,6 +88,10 @@ void ItemFixPage::cmdUpdateItemCode_Click() {
             DispElaMsg(QStringLiteral("請先輸入單品的代碼"));
             return;
         }
+        if (const QString problem = itemCodeProblem(code); !problem.isEmpty()) {
+            DispElaMsg(problem);
+            return;
+        }
         if (!itemExists(name)) {
             DispElaMsg(QStringLiteral("你選擇的單品不存在"));
             return;

@@ -1,11 +1,11 @@
-#include "TestSupport.h"
 #include "app/Startup.h"
-#include "window/fmKestrun.h"
+#include "TestSupport.h"
 #include "common/Cp950.h"
 #include "common/Globals.h"
 #include "common/Ini.h"
 #include "common/Paths.h"
 #include "common/SystemInfo.h"
+#include "window/fmKestrun.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -165,6 +165,66 @@ TEST(Startup, ProgramCreatesLogFolderAndASecondCopyRaisesItAndEndsAtOnce) {
 
     first.terminate();
     first.waitForFinished(5000);
+}
+
+// Started without a job on a machine without a display, the program says in one line what
+// it needs and ends with status 1, never with the window system's abort; with a display (or
+// a platform that needs none) it opens its window.
+TEST(Startup, WithoutAJobAndWithoutADisplayItSaysWhatToRun) {
+    ASSERT_FALSE(kestrunExe().isEmpty());
+    const struct {
+        const char* what;
+        QStringList set; // NAME=value; DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM unset
+        bool opens;
+        const char* qtSays = nullptr; // Qt's own words before the line, when it has any
+    } cases[] = {
+        {"nothing set", {}, false},
+        {"X11 asked for by name", {"QT_QPA_PLATFORM=xcb"}, false},
+        {"Wayland asked for by name", {"QT_QPA_PLATFORM=wayland"}, false},
+        {"a display that does not answer",
+         {"DISPLAY=:4999"},
+         false,
+         "could not connect to display :4999"},
+        {"a platform without a display server", {"QT_QPA_PLATFORM=offscreen"}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchFolder folder;
+        QProcessEnvironment env = programEnv(folder.path());
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            env.remove(QString::fromLatin1(name));
+        for (const QString& variable : c.set)
+            env.insert(variable.section(u'=', 0, 0), variable.section(u'=', 1));
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(kestrunExe(), {});
+        ASSERT_TRUE(p.waitForStarted());
+        if (c.opens) {
+            EXPECT_TRUE(
+                waitFor([&] { return DirExists(folder.file(QStringLiteral("LOG"))); }, 10000));
+            EXPECT_EQ(p.state(), QProcess::Running);
+            p.terminate();
+            p.waitForFinished(5000);
+            continue;
+        }
+        ASSERT_TRUE(p.waitForFinished(10000));
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 1);
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        const QStringList lines = err.split(u'\n', Qt::SkipEmptyParts);
+        ASSERT_FALSE(lines.isEmpty());
+        if (c.qtSays)
+            EXPECT_TRUE(err.contains(QString::fromLatin1(c.qtSays))) << err.toStdString();
+        else
+            EXPECT_EQ(lines.size(), 1) << err.toStdString();
+        const QString said = lines.last();
+        EXPECT_TRUE(said.startsWith(QStringLiteral("kestrun: 沒有顯示器,無法開啟視窗")))
+            << err.toStdString();
+        for (const char* words : {"no display", "--service", "--cycle", "--help"})
+            EXPECT_TRUE(said.contains(QString::fromLatin1(words))) << words;
+        // Nothing was started on the folder.
+        EXPECT_FALSE(DirExists(folder.file(QStringLiteral("LOG"))));
+    }
 }
 
 } // namespace

@@ -214,8 +214,9 @@ TEST_F(StatusJobTest, FirstRuns) {
     const QString ini = globals().IniFile;
     const QString log = globals().LogFile;
     const qint64 limit = qint64(kLogLimitKB * 1024);
-    const auto writeLastRun = [&](const QString& kind, int hoursAgo, int failures) {
-        const QDateTime start = QDateTime::currentDateTime().addSecs(-3600 * hoursAgo);
+    // A run that started that long ago (ahead of the clock when negative) and took a minute.
+    const auto writeLastRun = [&](const QString& kind, qint64 secondsAgo, int failures) {
+        const QDateTime start = QDateTime::currentDateTime().addSecs(-secondsAgo);
         QStringList lines = QString::fromLatin1(readBytes(lastRuns()))
                                 .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
         lines.removeIf([&](const QString& l) { return l.startsWith(kind + u'|'); });
@@ -295,7 +296,7 @@ TEST_F(StatusJobTest, FirstRuns) {
         {"the first upload", [] {}, {QStringLiteral("--upload")}, 0, QString()},
         {"a good night", [] {}, {QStringLiteral("--status")}, 0, QStringLiteral("\nStatus: OK\n")},
         {"a cycle older than --max-age",
-         [&] { writeLastRun(QStringLiteral("cycle"), 30, 0); },
+         [&] { writeLastRun(QStringLiteral("cycle"), 30 * 3600, 0); },
          {QStringLiteral("--status")},
          3,
          QStringLiteral("the last cycle started 30 hours ago (--max-age 26)")},
@@ -304,14 +305,32 @@ TEST_F(StatusJobTest, FirstRuns) {
          {QStringLiteral("--status"), QStringLiteral("--max-age"), QStringLiteral("48")},
          0,
          QStringLiteral("\nStatus: OK\n")},
+        {"a cycle that ended a few minutes ahead of the clock: put right, no jump",
+         [&] { writeLastRun(QStringLiteral("cycle"), -4 * 60, 0); },
+         {QStringLiteral("--status"), QStringLiteral("--max-age"), QStringLiteral("48")},
+         0,
+         QStringLiteral("\nStatus: OK\n")},
+        {"a cycle recorded a month ahead of the clock is no recent run",
+         [&] { writeLastRun(QStringLiteral("cycle"), -30 * 24 * 3600, 0); },
+         {QStringLiteral("--status"), QStringLiteral("--max-age"), QStringLiteral("48")},
+         3,
+         QStringLiteral(", ahead of the clock (時間在未來)"),
+         [&] { writeLastRun(QStringLiteral("cycle"), 30 * 3600, 0); }},
+        {"an upload that started 11 minutes ahead of the clock",
+         [&] { writeLastRun(QStringLiteral("upload"), -11 * 60, 0); },
+         {QStringLiteral("--status"), QStringLiteral("--max-age"), QStringLiteral("48"),
+          QStringLiteral("--json")},
+         3,
+         QStringLiteral("\"the last upload is recorded at "),
+         [&] { writeLastRun(QStringLiteral("upload"), 3600, 0); }},
         {"an upload that left work undone",
-         [&] { writeLastRun(QStringLiteral("upload"), 1, 2); },
+         [&] { writeLastRun(QStringLiteral("upload"), 3600, 2); },
          {QStringLiteral("--status"), QStringLiteral("--max-age"), QStringLiteral("48")},
          3,
          QStringLiteral("the last upload left 2 pieces of work undone")},
         {"store days only in m_check, the export log running",
          [&] {
-             writeLastRun(QStringLiteral("upload"), 1, 0);
+             writeLastRun(QStringLiteral("upload"), 3600, 0);
              cntr(QStringLiteral("insert into m_check (storeid, opdate) values "
                                  "('S01', '2024-05-03')"));
          },

@@ -171,6 +171,55 @@ TEST_F(GenTxnFileTest, AllFilesArePackedAndGoneFromTheDataFolder) {
                            QStringLiteral("D||1||T1|| ||1")}));
 }
 
+// A value that would break its record (the field separator, a line break, a "|" that runs
+// into the separator beside it) fails its store day, and no record with it is written
+// anywhere: a menu code says which item it belongs to, any other field which record and
+// field. Nothing of the day is packed.
+TEST_F(GenTxnFileTest, AValueThatWouldBreakARecordFailsTheDayAndNothingIsPacked) {
+    const struct {
+        const char* what;
+        const char* db;
+        const char* statements;
+        QByteArray value;   // found in no file afterwards
+        const char* reason; // in the error log
+    } cases[] = {
+        {"the store's menu code holds the separator", "db01",
+         "update menuitem set itemcode = 'C1||X' where itemname = '雞腿飯'", "C1||X",
+         "品項[雞腿飯]的代碼[C1||X]含有欄位分隔符號||或換行,或頭尾是|,請在資料修正改正"},
+        {"the head office's menu code holds a line break", "CNTR",
+         "update menuitem set itemcode = E'T1\\nX' where itemname = '紅茶'", "T1\nX",
+         "品項[紅茶]的代碼[T1\nX]含有欄位分隔符號||或換行,或頭尾是|"},
+        {"a menu code that ends with |", "db01",
+         "update menuitem set itemcode = 'C1|' where itemname = '雞腿飯'", "C1|",
+         "品項[雞腿飯]的代碼[C1|]含有"},
+        {"a member number holds the separator", "db01", "update ocheck set vipno = 'V||1'", "V||1",
+         "H記錄第19欄[V||1]含有欄位分隔符號||或換行,或頭尾是|,記錄不寫入"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        recreateStore(QStringLiteral("db01"));
+        sql(QStringLiteral("db01"), QString::fromUtf8(kOneCheck));
+        sql(QStringLiteral("CNTR"),
+            QStringLiteral("delete from menuitem; delete from po_i; delete from prodrpt;"
+                           "update erplog set remark = '', exportcount = 0;") +
+                QString::fromUtf8(kOrderAndCount));
+        sql(QString::fromLatin1(c.db), QString::fromUtf8(c.statements));
+        clearData();
+        QFile::remove(globals().ErrFile);
+
+        EXPECT_FALSE(exportDay());
+        EXPECT_EQ(erpLogRow(), QStringLiteral("轉檔錯誤|1|"));
+        EXPECT_EQ(QDir(data).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
+        for (const QString& file : QDir(data).entryList(QDir::Files))
+            EXPECT_FALSE(
+                readBytes(data + u'/' + file).contains(toCp950(QString::fromUtf8(c.value))))
+                << file.toStdString();
+        const QString errors = fromCp950(readBytes(globals().ErrFile));
+        EXPECT_TRUE(errors.contains(QStringLiteral("(GenTxnFile)"))) << errors.toStdString();
+        EXPECT_TRUE(errors.contains(QString::fromUtf8(c.reason))) << errors.toStdString();
+    }
+}
+
 TEST_F(GenTxnFileTest, TwoStoresOfOneRunShareTheSalesArchive) {
     twoStoresWithOneCheck();
     ASSERT_TRUE(exportDay());

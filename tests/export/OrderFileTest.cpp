@@ -384,16 +384,72 @@ TEST_F(OrderFileTest, AFailingItemCodeImportDuringTheRunLeavesTheOrdersSent) {
     EXPECT_EQ(runFailures(), 0);
 }
 
-TEST_F(OrderFileTest, AFailurePacksWhatTheStoreFileHoldsAndLeavesTheOrderUnsent) {
+// What was typed at the till for a customer stays in its field: a line break becomes a space,
+// and "|" that would run into the separator become "｜". The order is exported and sent.
+TEST_F(OrderFileTest, TypedTextKeepsToOneLineAndClearOfTheSeparator) {
     addOrder(order(QStringLiteral("0001"), QStringLiteral("PO1")));
-    cntr(QStringLiteral("drop table po_i"));
+    addLine(QStringLiteral("PO1"), 1, QStringLiteral("雞腿飯"), QStringLiteral("1"),
+            QStringLiteral("50"), QStringLiteral("不辣\n少飯|"));
+    cntr(QStringLiteral("update po_h set custname = E'王\\r\\n小明', shipcustname = '李||四', "
+                        "shiptel1 = '0912|345', shipaddr = E'台北市\\r信義區', remark = '|備註'"));
     GenPOFile();
-    const QStringList lines = archivedLines(QStringLiteral("POS124050301.txt"));
-    ASSERT_EQ(lines.size(), 1);
-    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("H||S1||PO1||")));
-    EXPECT_EQ(marks(QStringLiteral("PO1")), QStringList({QStringLiteral("|")}));
-    EXPECT_TRUE(fromCp950(readBytes(globals().ErrFile)).contains(QStringLiteral("(GenPOFile)")));
-    EXPECT_TRUE(log.messages(QStringLiteral("訂單轉出")).isEmpty());
+    EXPECT_EQ(archivedLines(QStringLiteral("POS124050301.txt")),
+              QStringList({QStringLiteral("H||S1||PO1||V1||王 小明||202405011230||"
+                                          "202405031430||1||2||16|| ||李｜｜四||0912|345||"
+                                          "台北市 信義區||250.5||250.5||0||0||0||0||0||0||"
+                                          "｜備註||S"),
+                           QStringLiteral("D||1||A100|| ||1||50|| ||100||50||2||0||不辣 少飯｜")}));
+    EXPECT_EQ(marks(QStringLiteral("PO1")),
+              QStringList({QStringLiteral("2024/05/02 09:00:00|202405031015")}));
+}
+
+// A failure packs the orders the store's file holds whole and leaves the failing order out
+// of it, unsent: a header without its lines would reach the ERP as a smaller order.
+TEST_F(OrderFileTest, AFailurePacksTheWholeOrdersBeforeItAndLeavesTheOrderUnsent) {
+    const struct {
+        const char* what;
+        const char* breaks; // run after the two orders are in
+        QStringList packed; // the lines of the store's file
+        QStringList sent;   // the orders marked sent
+        const char* reason; // in the error log
+    } cases[] = {
+        {"a menu code holding the separator on the second order's line",
+         "update menuitem set itemcode = 'B||2' where itemname = '排骨飯'",
+         {"D||1||A100|| ||1||50|| ||100||50||2||0||"},
+         {"PO1"},
+         "品項[排骨飯]的代碼[B||2]含有欄位分隔符號||或換行"},
+        {"the order lines cannot be read", "drop table po_i", {}, {}, "(GenPOFile)"},
+    };
+    int minute = 20;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        run(QDateTime(QDate(2024, 5, 3), QTime(10, minute++)));
+        log.entries.clear();
+        cntr(QStringLiteral("delete from po_h; delete from po_i; "
+                            "update menuitem set itemcode = 'B200' where itemname = '排骨飯'"));
+        addOrder(order(QStringLiteral("0001"), QStringLiteral("PO1")));
+        addLine(QStringLiteral("PO1"), 1, QStringLiteral("雞腿飯"), QStringLiteral("1"),
+                QStringLiteral("50"));
+        addOrder(order(QStringLiteral("0001"), QStringLiteral("PO2")));
+        addLine(QStringLiteral("PO2"), 1, QStringLiteral("排骨飯"), QStringLiteral("1"),
+                QStringLiteral("35"));
+        cntr(QString::fromUtf8(c.breaks));
+        QFile::remove(globals().ErrFile);
+        GenPOFile();
+        const QStringList lines = archivedLines(QStringLiteral("POS124050301.txt"));
+        ASSERT_EQ(lines.size(), c.packed.isEmpty() ? 0 : c.packed.size() + 1);
+        if (!lines.isEmpty()) {
+            EXPECT_TRUE(lines[0].startsWith(QStringLiteral("H||S1||PO1||")));
+            EXPECT_EQ(lines.mid(1), c.packed);
+        }
+        for (const QString orderno : {QStringLiteral("PO1"), QStringLiteral("PO2")})
+            EXPECT_EQ(marks(orderno) != QStringList({QStringLiteral("|")}),
+                      c.sent.contains(orderno))
+                << orderno.toStdString();
+        const QString errors = fromCp950(readBytes(globals().ErrFile));
+        EXPECT_TRUE(errors.contains(QString::fromUtf8(c.reason))) << errors.toStdString();
+        EXPECT_TRUE(log.messages(QStringLiteral("訂單轉出")).isEmpty());
+    }
 }
 
 } // namespace

@@ -64,7 +64,18 @@ TEST_F(ItemCodesTest, LinesAreReadAsTheListWritesThem) {
          true,
          {"雞腿飯|A123", "雞腿飯|A123", "雞腿飯|A123"},
          3},
-        {"name that held a comma", "品名,代碼\r\n排骨飯,P1,extra\r\n", true, {"排骨飯|P1"}, 1},
+        // The code follows the last comma: a name keeps its commas, and no other name is
+        // touched.
+        {"a name holding a comma, with its code",
+         "品名,代碼\r\n肉鬆麵包,大,R1\r\n",
+         true,
+         {"肉鬆麵包,大|R1"},
+         1},
+        {"a name holding a comma, saved without a code",
+         "品名,代碼\r\n肉鬆麵包,大,\r\n",
+         true,
+         {},
+         1},
         {"a line without a comma: nothing is imported",
          "品名,代碼\r\n紅茶,T2\r\n壞行\r\n排骨飯,P1\r\n",
          false,
@@ -73,6 +84,8 @@ TEST_F(ItemCodesTest, LinesAreReadAsTheListWritesThem) {
         {"header only", "品名,代碼\r\n", true, {}, 0},
         {"empty file", "", false, {}, 0},
     };
+    cntr(QStringLiteral("insert into menuitem (itemname, itemcode) values ('肉鬆麵包', ''), "
+                        "('肉鬆麵包,大', '')"));
     const QStringList prepared = codes();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -89,8 +102,6 @@ TEST_F(ItemCodesTest, LinesAreReadAsTheListWritesThem) {
         cntr(QStringLiteral("update menuitem set itemcode = '' where itemname <> '紅茶';"
                             "update menuitem set itemcode = 'OLD' where itemname = '紅茶'"));
     }
-    // The line with a third piece is named in the text log for the operator to check.
-    EXPECT_TRUE(textLog().contains(QStringLiteral("第2行不只兩欄,請檢查:排骨飯,P1,extra")));
 }
 
 // Every line is checked before anything is written: a file with a bad line changes nothing,
@@ -114,6 +125,19 @@ TEST_F(ItemCodesTest, AFileWithABadLineChangesNothingAndSaysWhichLineAndWhy) {
          toCp950(QStringLiteral("品名,代碼\r\n  ,A1\r\n紅茶,T2\r\n")),
          QStringLiteral("1行有誤,沒有更新任何代碼\n第2行:有代碼但沒有品名"),
          {QStringLiteral("第2行:有代碼但沒有品名")}},
+        // A code goes into the ERP records unquoted: one that would break them never enters.
+        {"a code holding the field separator",
+         toCp950(QStringLiteral("品名,代碼\r\n紅茶,T2\r\n蔥油餅,C1||EVIL||9\r\n")),
+         QStringLiteral("1行有誤,沒有更新任何代碼\n第3行:代碼含有欄位分隔符號||或換行,或頭尾是|"),
+         {QStringLiteral("第3行:代碼含有欄位分隔符號||或換行,或頭尾是|")}},
+        {"a code that ends with |",
+         toCp950(QStringLiteral("品名,代碼\r\n蔥油餅,C1|\r\n紅茶,T2\r\n")),
+         QStringLiteral("1行有誤,沒有更新任何代碼\n第2行:代碼含有欄位分隔符號||或換行,或頭尾是|"),
+         {QStringLiteral("第2行:代碼含有欄位分隔符號||或換行,或頭尾是|")}},
+        {"a code broken over two lines",
+         toCp950(QStringLiteral("品名,代碼\r\n紅茶,T2\r\n蔥油餅,C1\nX\r\n")),
+         QStringLiteral("1行有誤,沒有更新任何代碼\n第4行:沒有逗號分開品名和代碼"),
+         {QStringLiteral("第4行:沒有逗號分開品名和代碼")}},
         {"bytes that are no Big5 text",
          toCp950(QStringLiteral("品名,代碼\r\n紅茶,T2\r\n")) + "\x81\x30,A1\r\n",
          QStringLiteral("1行有誤,沒有更新任何代碼\n第3行:有無法辨識的字元(不是Big5文字)"),

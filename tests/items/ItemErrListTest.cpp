@@ -102,7 +102,12 @@ TEST_F(ItemErrTest, LoadTakesNameAndCodeOfEveryLine) {
         {"header without line end", "品名,代碼", {}, false},
         {"spaces cut", "品名,代碼\r\n 雞腿飯 , A123 \r\n", {{"雞腿飯", "A123"}}, false},
         {"first line ignored", "雞腿飯,A1\r\n排骨飯,B2\r\n", {{"排骨飯", "B2"}}, false},
-        {"comma in a name", "x\r\n排骨,飯,\r\n", {{"排骨", "飯"}}, false},
+        // Codes hold no comma: the code is what follows the last one.
+        {"comma in a name", "x\r\n排骨,飯,\r\n", {{"排骨,飯", ""}}, false},
+        {"commas in a name with a code",
+         "x\r\n肉鬆,麵包,大 , R1\r\n",
+         {{"肉鬆,麵包,大", "R1"}},
+         false},
         {"empty lines skipped", "x\r\n\r\nA,1\r\n\r\nB,\r\n", {{"A", "1"}, {"B", ""}}, false},
         {"lone LF lines", "x\nA,1\nB,2", {{"A", "1"}, {"B", "2"}}, false},
         {"lone CR lines", "x\rA,1\rB,2\r", {{"A", "1"}, {"B", "2"}}, false},
@@ -156,10 +161,6 @@ TEST_F(ItemErrTest, UnreadableLinesAreSkippedAndTheOriginalIsKeptAtTheFirstSave)
          "h\r\n\x81\x30,1\r\nok?,2\r\n",
          rowsOf({{"ok?", "2"}}),
          {2}},
-        {"text after a second comma",
-         toCp950(QStringLiteral("h\r\n排骨,飯,A9\r\n")),
-         rowsOf({{"排骨", "飯"}}),
-         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -257,7 +258,11 @@ TEST_F(ItemErrTest, LoadWithoutFileKeepsTheList) {
 }
 
 TEST_F(ItemErrTest, SavedListLoadsBackUnchanged) {
-    const QList<ItemErrRow> rows = rowsOf({{"雞腿飯", "A123"}, {"珍珠奶茶", ""}, {"€咖啡", "C9"}});
+    const QList<ItemErrRow> rows = rowsOf({{"雞腿飯", "A123"},
+                                           {"珍珠奶茶", ""},
+                                           {"€咖啡", "C9"},
+                                           {"肉鬆麵包,大", ""},
+                                           {"排骨,飯", "A9"}});
     ItemErrList::instance().setRows(rows);
     SaveItemErr();
     ItemErrList::instance().clear();

@@ -217,10 +217,11 @@ TEST_F(DailyCycleTest, AStoreWithoutDatabaseNameIsReportedAndItsDaysWait) {
 }
 
 // Nothing of a store with no waiting day is late: it is not connected to, so its database
-// being out of reach (or not named) goes unreported and fails nothing.
+// being out of reach (or not named) goes unreported and fails nothing. (Each store has a
+// database name of its own: two of one name would share their store number.)
 TEST_F(DailyCycleTest, AStoreWithNothingWaitingIsNotConnectedTo) {
     cntr(QStringLiteral("insert into store (storeid, compno, zoneno, listno) values "
-                        "('S05', 'nosuchdb', '1', 1), ('S06', '', '1', 2), "
+                        "('S05', 'gonedb', '1', 1), ('S06', '', '1', 2), "
                         "('S07', 'nosuchdb', '1', 3);"
                         "insert into m_check (storeid, opdate) values ('S05', '2024-05-01'), "
                         "('S07', '2024-05-02');"
@@ -232,8 +233,7 @@ TEST_F(DailyCycleTest, AStoreWithNothingWaitingIsNotConnectedTo) {
 
     // Only S07, whose day waits, is tried.
     EXPECT_EQ(
-        log.count(QStringLiteral("系統"), QStringLiteral("無法連線到資料庫,分店:S05(nosuchdb) ")),
-        0);
+        log.count(QStringLiteral("系統"), QStringLiteral("無法連線到資料庫,分店:S05(gonedb) ")), 0);
     EXPECT_EQ(log.count(QStringLiteral("系統"), QStringLiteral("無法連線到資料庫,分店:S06() ")), 0);
     EXPECT_EQ(
         log.count(QStringLiteral("系統"), QStringLiteral("無法連線到資料庫,分店:S07(nosuchdb) ")),

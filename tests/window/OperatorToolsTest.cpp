@@ -610,6 +610,11 @@ TEST_F(OperatorToolsTest, ItemFixPageChecksItsFieldsBeforeAsking) {
         {"", "A1", "請先選擇一個單品"},
         {"雞腿飯", " ", "請先輸入單品的代碼"},
         {"沒有這道菜", "A1", "你選擇的單品不存在"},
+        // A code goes into the ERP records unquoted and into ItemErr.csv after a comma.
+        {"雞腿飯", "C1||X", "代碼含有欄位分隔符號||或換行,或頭尾是|"},
+        {"雞腿飯", "C1\nX", "代碼含有欄位分隔符號||或換行,或頭尾是|"},
+        {"雞腿飯", "|C1", "代碼含有欄位分隔符號||或換行,或頭尾是|"},
+        {"雞腿飯", "C1,X", "代碼含有逗號"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.status);
@@ -622,6 +627,9 @@ TEST_F(OperatorToolsTest, ItemFixPageChecksItsFieldsBeforeAsking) {
         EXPECT_TRUE(s.shown().isEmpty());
         EXPECT_EQ(statusLine(), QString::fromUtf8(c.status));
     }
+    EXPECT_EQ(cntrRows(QStringLiteral("select count(*) from menuitem "
+                                      "where itemcode not in ('', 'OLD')")),
+              QStringList({QStringLiteral("0")}));
 }
 
 } // namespace
