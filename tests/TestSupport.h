@@ -18,11 +18,12 @@ class ScratchFolder {
 };
 
 // A small file system of its own (tmpfs of sizeKiB) mounted on path while it lives, for
-// tests of a full disk; mounted() is false, with the reason in error(), where mounting is
-// not allowed.
+// tests of a full disk, or of a folder that cannot be written (readOnly: nothing can be
+// written there, also by root); mounted() is false, with the reason in error(), where
+// mounting is not allowed.
 class SmallFileSystem {
   public:
-    SmallFileSystem(const QString& path, int sizeKiB);
+    SmallFileSystem(const QString& path, int sizeKiB, bool readOnly = false);
     ~SmallFileSystem();
     SmallFileSystem(const SmallFileSystem&) = delete;
     SmallFileSystem& operator=(const SmallFileSystem&) = delete;

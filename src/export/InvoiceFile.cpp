@@ -83,10 +83,13 @@ QString invoicePeriod(const QString& invMonth) {
 }
 
 void saveInvoiceFiles(InvoiceExportFiles& files) {
-    for (const QString& file : std::exchange(files.unsaved, {})) {
+    const QSet<QString> changed = files.unsaved;
+    for (const QString& file : changed) {
         TextFile out(file, TextFile::Replace);
         out.write(files.content.value(file));
         out.close();
+        files.unsaved.remove(file);
+        files.saved.insert(file);
     }
 }
 

@@ -32,14 +32,16 @@ struct InvoiceExportFiles {
     QSet<QString> written;
     // Lines written as the format demands that the receiving side may still refuse.
     int linesToCheck = 0;
-    // The whole new content of every file written to, by name, and the files changed since
-    // they were last put on disk.
+    // The whole new content of every file written to, by name, the files changed since they
+    // were last put on disk, and those put on disk at least once.
     QMap<QString, QByteArray> content;
     QSet<QString> unsaved;
+    QSet<QString> saved;
 };
 
 // Puts every changed file on disk, each replacing the old one in one step. Throws Failure when
-// one cannot be written whole; the old file then stays as it was.
+// one cannot be written whole; the old file then stays as it was, and it and those not yet
+// reached stay unsaved.
 void saveInvoiceFiles(InvoiceExportFiles& files);
 
 // One invoice row as the export reads it.

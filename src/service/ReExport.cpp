@@ -3,11 +3,11 @@
 #include "common/Clock.h"
 #include "common/DateDisplay.h"
 #include "common/Failure.h"
+#include "common/JobOutcome.h"
 #include "common/Logs.h"
 #include "common/OperatorLog.h"
 #include "common/Packing.h"
 #include "common/RunOutcome.h"
-#include "common/WarningBox.h"
 #include "db/Database.h"
 #include "db/Dialect.h"
 #include "export/OrderFile.h"
@@ -57,65 +57,91 @@ bool compNoOf(const QString& storeID, QString& compNo) {
     return true;
 }
 
-void exportDay(const StoreDay& day) {
+// True when the day was exported.
+bool exportDay(const StoreDay& day) {
     QString compNo;
     if (!compNoOf(day.storeID, compNo)) {
         const QString message = QStringLiteral("找不到分店資料,分店:") + day.storeID;
         WriteFGLog(QStringLiteral("系統"), message, Severity::Failure);
         WriteLog(message);
         noteRunFailure();
-        return;
+        return false;
     }
     // An empty database name would open the login's default database, not the store's.
     if (compNo.isEmpty() || !ConnectServer(compNo, storeConnection())) {
         reportUnreachableStore(day.storeID, compNo);
         noteRunFailure();
-        return;
+        return false;
     }
     // A day that fails is counted by the export itself.
-    GenTxnFile(day.storeID, day.opDate, compNo);
+    return GenTxnFile(day.storeID, day.opDate, compNo);
 }
 
 } // namespace
 
-bool reExportDate(const QDate& date, const QString& storeID, bool ordersOnly) {
+bool reExportDate(const QDate& date, const QString& storeID, bool ordersOnly, JobOutcome* told) {
     const int failuresBefore = runFailures();
-    const bool ran = trapFailure(QStringLiteral("cmdExportData_Click"), Record::Report, [&] {
-        if (!date.isValid())
-            throw Failure(13, QStringLiteral("Type mismatch: no date"));
-        // Nothing is reset that cannot be packed again.
-        if (!zipToolReady()) {
-            noteRunFailure();
-            return;
-        }
-        setBatchName(localNow());
-        if (ordersOnly) {
-            GenPOFile(date.toString(QStringLiteral("yyyy/MM/dd")));
-        } else {
-            const QString where = dateAndStore(date, storeID);
-            const QString reset = QStringLiteral("update ERPLog set  Remark = '' ") + where;
-            WriteLog(reset);
-            headOffice().execute(reset);
-            for (const StoreDay& day : chosenDays(where))
-                exportDay(day);
-        }
-    });
+    int found = -1; // the days were not looked for
+    int exported = 0;
+    QString words;
+    const bool ran = trapFailure(
+        QStringLiteral("cmdExportData_Click"), Record::Log,
+        [&] {
+            if (!date.isValid())
+                throw Failure(13, QStringLiteral("Type mismatch: no date"));
+            // Nothing is reset that cannot be packed again.
+            if (!zipToolReady()) {
+                noteRunFailure();
+                return;
+            }
+            setBatchName(localNow());
+            if (ordersOnly) {
+                GenPOFile(date.toString(QStringLiteral("yyyy/MM/dd")));
+            } else {
+                const QString where = dateAndStore(date, storeID);
+                const QString reset = QStringLiteral("update ERPLog set  Remark = '' ") + where;
+                WriteLog(reset);
+                headOffice().execute(reset);
+                const QList<StoreDay> days = chosenDays(where);
+                found = int(days.size());
+                for (const StoreDay& day : days)
+                    exported += exportDay(day) ? 1 : 0;
+            }
+        },
+        &words);
     const bool done = ran && runFailures() == failuresBefore;
-    // The operator log keeps what was asked for and how it ended.
+    // The operator log keeps what was asked for, how it ended and, for store days, how many
+    // there were: a date without data is no silent success.
     const QString asked = QStringLiteral("重轉") + DBDateDisp(date) +
                           (ordersOnly ? QStringLiteral("起的訂單")
                                       : (storeID.isEmpty() ? QStringLiteral("全部分店")
                                                            : QStringLiteral("分店") + storeID) +
                                             QStringLiteral("的資料"));
+    const QString counted = found < 0 ? QString()
+                                      : QStringLiteral("找到") + QString::number(found) +
+                                            QStringLiteral("個分店營業日,已轉出") +
+                                            QString::number(exported) + QStringLiteral("個");
+    JobOutcome outcome;
     if (done) {
-        WriteFGLog(QStringLiteral("系統"), asked + QStringLiteral("完成"));
-        DispElaMsg(QStringLiteral("轉檔完成"));
+        const QString ended =
+            QStringLiteral("完成") + (counted.isEmpty() ? QString() : u':' + counted);
+        WriteFGLog(QStringLiteral("系統"), asked + ended);
+        outcome.status = QStringLiteral("轉檔") + ended;
     } else {
-        const QString message = QStringLiteral("轉檔未完成,請看錯誤記錄檔");
-        WriteFGLog(QStringLiteral("系統"), asked + QStringLiteral("未完成,請看錯誤記錄檔"),
+        QStringList why{words.isEmpty() ? QStringLiteral("請看錯誤記錄檔") : words};
+        if (!counted.isEmpty())
+            why.append(counted);
+        WriteFGLog(QStringLiteral("系統"), asked + QStringLiteral("未完成,") + why.join(u','),
                    Severity::Undone);
-        DispElaMsg(message);
-        WarningBox::current().show(message);
+        const QString undone = QStringLiteral("轉檔未完成,請看錯誤記錄檔");
+        outcome.status = undone;
+        outcome.box = undone;
+        if (!words.isEmpty())
+            outcome.box += u'\n' + words;
+        if (!counted.isEmpty())
+            outcome.box += u'\n' + counted;
     }
+    if (told)
+        *told = outcome;
     return done;
 }
