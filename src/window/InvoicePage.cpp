@@ -5,12 +5,12 @@
 #include "common/JobOutcome.h"
 #include "common/OperatorLog.h"
 #include "dialogs/Grid.h"
+#include "dialogs/OperatorJob.h"
 #include "dialogs/fmStoreDisp.h"
 #include "dialogs/frmFgDate.h"
 #include "dialogs/frmSure.h"
 #include "export/InvoiceExport.h"
 #include "service/Service.h"
-#include "window/OperatorJob.h"
 
 #include <QEvent>
 #include <QGridLayout>

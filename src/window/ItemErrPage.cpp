@@ -2,9 +2,9 @@
 
 #include "common/JobOutcome.h"
 #include "dialogs/Grid.h"
+#include "dialogs/OperatorJob.h"
 #include "dialogs/frmANumKey.h"
 #include "items/ItemErrList.h"
-#include "window/OperatorJob.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

@@ -5,12 +5,12 @@
 #include "common/OperatorLog.h"
 #include "common/TrimSpaces.h"
 #include "db/Database.h"
+#include "dialogs/OperatorJob.h"
 #include "dialogs/frmANumKey.h"
 #include "dialogs/frmCombo.h"
 #include "dialogs/frmSure.h"
 #include "items/ItemCodes.h"
 #include "items/ItemErrList.h"
-#include "window/OperatorJob.h"
 
 #include <QGridLayout>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "window/OperatorJob.h"
+#include "dialogs/OperatorJob.h"
 
 #include "common/Failure.h"
 #include "common/JobOutcome.h"
