@@ -60,6 +60,13 @@ void writeBytes(const QString& path, const QByteArray& bytes) {
         f.write(bytes);
 }
 
+void screenshot(QWidget* window, const char* name) {
+    const QString folder = qEnvironmentVariable("KESTRUN_SCREENSHOTS");
+    if (!folder.isEmpty())
+        window->grab().save(folder + QLatin1Char('/') + QLatin1String(name) +
+                            QStringLiteral(".png"));
+}
+
 void whenModal(const std::function<void(QWidget*)>& action, int timeoutMs) {
     auto clock = std::make_shared<QElapsedTimer>();
     clock->start();

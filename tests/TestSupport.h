@@ -43,6 +43,10 @@ void writeBytes(const QString& path, const QByteArray& bytes);
 
 class QWidget;
 
+// With KESTRUN_SCREENSHOTS set (a run under Xvfb), a picture of window as name.png in that
+// folder.
+void screenshot(QWidget* window, const char* name);
+
 // Runs action on the next modal window as soon as it is shown (the window that a call such
 // as ShowMsg or ShowInput2 is waiting on). Gives up after timeoutMs.
 void whenModal(const std::function<void(QWidget*)>& action, int timeoutMs = 5000);

@@ -49,12 +49,6 @@ class PickLists : public ::testing::Test {
 Grid* storeList(QWidget* w) {
     return w->findChild<Grid*>("fgList");
 }
-// With KESTRUN_SCREENSHOTS set (a run under Xvfb), a picture of the open window.
-void screenshot(QWidget* w, const char* name) {
-    const QString folder = qEnvironmentVariable("KESTRUN_SCREENSHOTS");
-    if (!folder.isEmpty())
-        w->grab().save(folder + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
-}
 void press(QWidget* w, const char* name) {
     QTest::mouseClick(w->findChild<QAbstractButton*>(name), Qt::LeftButton);
 }

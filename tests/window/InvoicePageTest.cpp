@@ -249,6 +249,7 @@ TEST_F(InvoicePageTest, AFolderThatCannotBeWrittenIsABoxInTheOperatorsWords) {
             message = text->text();
             messageTitle = box->windowTitle();
         }
+        screenshot(box, "invoice-failed");
         box->close();
     });
     press("cmdExportInv");
