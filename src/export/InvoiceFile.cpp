@@ -58,7 +58,7 @@ QString PadZeros(const QString& value, int width) {
 
 double GetNTAmt(const QString& first, const QString& last, bool* ok) {
     double amount = 0;
-    const bool done = trapFailure(QStringLiteral("GetNTAmt"), Record::Report, [&] {
+    const bool done = trapFailure(QStringLiteral("GetNTAmt"), Record::Log, [&] {
         Recordset rs = storeConnection().execute(
             QStringLiteral("select sum(amt) as sumAmt from orderi ") +
             QStringLiteral(" where refcheckno in ( ") +

@@ -17,7 +17,8 @@ QString PadZeros(const QString& value, int width);
 
 // The NT amount of the invoices first to last: the sum of the order lines of item type 'NT'
 // of their checks, on the store connection, to the nearest whole number. A failure is
-// reported and gives 0; ok (when given) then becomes false.
+// recorded in the error log and gives 0; ok (when given) then becomes false, and the line
+// is one to check. No box waits for an answer in the middle of an export.
 double GetNTAmt(const QString& first, const QString& last, bool* ok = nullptr);
 
 // "YYYYMM" as the files write a period: the year minus 1911 in at least three digits and
