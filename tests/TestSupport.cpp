@@ -29,14 +29,13 @@ QString ScratchFolder::file(const QString& name) const {
     return joinPath(m_dir.path(), name);
 }
 
-SmallFileSystem::SmallFileSystem(const QString& path, int sizeKiB, bool readOnly)
-    : m_path(path) {
+SmallFileSystem::SmallFileSystem(const QString& path, int sizeKiB, bool readOnly) : m_path(path) {
     QProcess mount;
-    mount.start(QStringLiteral("mount"),
-                {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                 QStringLiteral("size=%1k").arg(sizeKiB) +
-                     (readOnly ? QStringLiteral(",ro") : QString()),
-                 QStringLiteral("kestrun-test"), path});
+    mount.start(
+        QStringLiteral("mount"),
+        {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+         QStringLiteral("size=%1k").arg(sizeKiB) + (readOnly ? QStringLiteral(",ro") : QString()),
+         QStringLiteral("kestrun-test"), path});
     m_mounted = mount.waitForFinished(10000) && mount.exitStatus() == QProcess::NormalExit &&
                 mount.exitCode() == 0;
     if (!m_mounted)

@@ -6,8 +6,8 @@
 // when there is more to read, a box. One value, so that a job hands its end to the window
 // whole and the window shows it in one place.
 struct JobOutcome {
-    QString status;                                  // the status line; empty: left as it is
-    QString box;                                     // a message box when not empty
+    QString status; // the status line; empty: left as it is
+    QString box;    // a message box when not empty
     QString boxTitle = QStringLiteral("訊息視窗");
 };
 

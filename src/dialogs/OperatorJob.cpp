@@ -12,8 +12,7 @@ void showJobOutcome(const JobOutcome& outcome) {
         frmSure::SHOWMSG(outcome.box, outcome.boxTitle, QStringLiteral("N"));
 }
 
-void runOperatorJob(const QString& label, const QString& failed,
-                    const std::function<void()>& job) {
+void runOperatorJob(const QString& label, const QString& failed, const std::function<void()>& job) {
     QString words;
     if (!trapFailure(label, Record::Log, job, &words))
         showJobOutcome(failedJob(failed, words));

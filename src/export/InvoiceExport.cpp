@@ -174,10 +174,9 @@ InvoiceOutcome ExportInvoices(const QDate& from, const QDate& to, const QStringL
         }
         outcome.status = QStringLiteral("發票檔已轉出:") + count;
         outcome.box = kDone +
-                      (files.saved.isEmpty()
-                           ? QStringLiteral("\n沒有符合的發票,未寫入檔案")
-                           : QStringLiteral("\n共") + count + QStringLiteral(",存放在\n") +
-                                 files.folder) +
+                      (files.saved.isEmpty() ? QStringLiteral("\n沒有符合的發票,未寫入檔案")
+                                             : QStringLiteral("\n共") + count +
+                                                   QStringLiteral(",存放在\n") + files.folder) +
                       (result == InvoiceOutcome::LinesToCheck ? kLinesToCheck : QString());
     }
     if (told)

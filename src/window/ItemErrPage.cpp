@@ -87,9 +87,10 @@ void ItemErrPage::cmdSetItemCode_Click() {
 }
 
 void ItemErrPage::cmdClearItemCode_Click() {
-    runOperatorJob(QStringLiteral("cmdClearItemCode_Click"), QStringLiteral("清除產品代碼失敗"), [&] {
-        editCurrentRow([](QList<ItemErrRow>& rows, qsizetype at) { rows[at].code.clear(); });
-    });
+    runOperatorJob(
+        QStringLiteral("cmdClearItemCode_Click"), QStringLiteral("清除產品代碼失敗"), [&] {
+            editCurrentRow([](QList<ItemErrRow>& rows, qsizetype at) { rows[at].code.clear(); });
+        });
 }
 
 void ItemErrPage::cmdRemoveItemCode_Click() {

@@ -100,8 +100,8 @@ void ItemFixPage::cmdUpdateItemCode_Click() {
             return;
         BusyWindow busy(window());
         const int changed = setItemCode(name, code);
-        const QString rows = QStringLiteral("共更新") + QString::number(changed) +
-                             QStringLiteral("筆資料");
+        const QString rows =
+            QStringLiteral("共更新") + QString::number(changed) + QStringLiteral("筆資料");
         const QString done = u'[' + name + QStringLiteral("]的代碼已改為") + code;
         WriteFGLog(QStringLiteral("單品代碼"), done + u',' + rows);
         // The name has its code now: it leaves page 其它, as after an import.

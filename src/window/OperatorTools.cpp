@@ -124,9 +124,9 @@ void OperatorTools::cmdViewLog_Click() {
             return;
         }
         // The status line says what happened, the operator log also which file it was.
-        const QString message =
-            (ShellOpen(file) ? QStringLiteral("已開啟LOG檔案:") : QStringLiteral("無法開啟LOG檔案:")) +
-            file;
+        const QString message = (ShellOpen(file) ? QStringLiteral("已開啟LOG檔案:")
+                                                 : QStringLiteral("無法開啟LOG檔案:")) +
+                                file;
         showJobOutcome({message});
         WriteFGLog(kViewLog, message);
     });

@@ -97,7 +97,8 @@ JobOutcome menuImportOutcome(const MenuImportCount& count) {
     if (count.imported == count.found)
         return {QStringLiteral("菜單檔轉入完成:") + files};
     return failedJob(QStringLiteral("菜單檔轉入未完成"),
-                     files + QStringLiteral("中有") + QString::number(count.found - count.imported) +
+                     files + QStringLiteral("中有") +
+                         QString::number(count.found - count.imported) +
                          QStringLiteral("個轉入失敗,檔名與原因請看系統狀態頁的訊息"));
 }
 

@@ -255,7 +255,8 @@ TEST_F(InvoicePageTest, AFolderThatCannotBeWrittenIsABoxInTheOperatorsWords) {
     press("cmdExportInv");
     WarningBox::install(nullptr);
 
-    const QString cause = QStringLiteral("無法寫入資料夾") + data + QStringLiteral(":沒有寫入權限或是唯讀的");
+    const QString cause =
+        QStringLiteral("無法寫入資料夾") + data + QStringLiteral(":沒有寫入權限或是唯讀的");
     EXPECT_EQ(shown, QStringLiteral("frmSure"));
     EXPECT_EQ(message, QStringLiteral("發票轉出未完成\n") + cause +
                            QStringLiteral("\n已寫入0個檔案在\n") + data);

@@ -129,8 +129,9 @@ TEST(MainWindow, LoadPreparesTheWindowAndArmsTheAutomaticStart) {
     EXPECT_EQ(w.findChild<QLabel*>("lblHead(2)")->text(), DBDateDisp(QDate::currentDate()));
     EXPECT_TRUE(
         w.findChild<QLabel*>("lblHead(0)")->toolTip().startsWith(QStringLiteral("檔案日期:")));
-    EXPECT_TRUE(w.findChild<QLabel*>("lblHead(1)")->toolTip().startsWith(
-        fmKestrun::versionText() + QStringLiteral("\n")));
+    EXPECT_TRUE(w.findChild<QLabel*>("lblHead(1)")
+                    ->toolTip()
+                    .startsWith(fmKestrun::versionText() + QStringLiteral("\n")));
     EXPECT_TRUE(fmKestrun::versionText().contains(QRegularExpression("^V\\.\\d+\\.\\d+\\.\\d+$")));
     EXPECT_EQ(w.findChild<QLineEdit*>("txtFTPRoot")->text(), QStringLiteral("ftp.example"));
     EXPECT_EQ(w.findChild<QTabWidget*>("tabPage")->currentIndex(), 0);

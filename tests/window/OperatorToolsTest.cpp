@@ -334,8 +334,9 @@ TEST_F(OperatorToolsTest, ReExportComputesWithThePickedDateUnderTheMinguoCalenda
     EXPECT_EQ(cntrRows(QStringLiteral("select remark, exportcount from erplog")),
               QStringList({QStringLiteral("OK|2")}));
     EXPECT_EQ(statusLine(), QStringLiteral("轉檔完成:找到1個分店營業日,已轉出1個"));
-    EXPECT_TRUE(logEntries().contains(QStringLiteral("系統|重轉") + today() +
-                                      QStringLiteral("分店S01的資料完成:找到1個分店營業日,已轉出1個")));
+    EXPECT_TRUE(
+        logEntries().contains(QStringLiteral("系統|重轉") + today() +
+                              QStringLiteral("分店S01的資料完成:找到1個分店營業日,已轉出1個")));
     EXPECT_TRUE(window->isEnabled());
     // Packed under the batch name of the click, not the night's.
     const QStringList archives = QDir(joinPath(data, QStringLiteral("KF"))).entryList(QDir::Files);
