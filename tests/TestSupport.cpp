@@ -29,11 +29,13 @@ QString ScratchFolder::file(const QString& name) const {
     return joinPath(m_dir.path(), name);
 }
 
-SmallFileSystem::SmallFileSystem(const QString& path, int sizeKiB) : m_path(path) {
+SmallFileSystem::SmallFileSystem(const QString& path, int sizeKiB, bool readOnly) : m_path(path) {
     QProcess mount;
-    mount.start(QStringLiteral("mount"),
-                {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                 QStringLiteral("size=%1k").arg(sizeKiB), QStringLiteral("kestrun-test"), path});
+    mount.start(
+        QStringLiteral("mount"),
+        {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+         QStringLiteral("size=%1k").arg(sizeKiB) + (readOnly ? QStringLiteral(",ro") : QString()),
+         QStringLiteral("kestrun-test"), path});
     m_mounted = mount.waitForFinished(10000) && mount.exitStatus() == QProcess::NormalExit &&
                 mount.exitCode() == 0;
     if (!m_mounted)
@@ -55,6 +57,13 @@ void writeBytes(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         f.write(bytes);
+}
+
+void screenshot(QWidget* window, const char* name) {
+    const QString folder = qEnvironmentVariable("KESTRUN_SCREENSHOTS");
+    if (!folder.isEmpty())
+        window->grab().save(folder + QLatin1Char('/') + QLatin1String(name) +
+                            QStringLiteral(".png"));
 }
 
 void whenModal(const std::function<void(QWidget*)>& action, int timeoutMs) {

@@ -18,11 +18,12 @@ class ScratchFolder {
 };
 
 // A small file system of its own (tmpfs of sizeKiB) mounted on path while it lives, for
-// tests of a full disk; mounted() is false, with the reason in error(), where mounting is
-// not allowed.
+// tests of a full disk, or of a folder that cannot be written (readOnly: nothing can be
+// written there, also by root); mounted() is false, with the reason in error(), where
+// mounting is not allowed.
 class SmallFileSystem {
   public:
-    SmallFileSystem(const QString& path, int sizeKiB);
+    SmallFileSystem(const QString& path, int sizeKiB, bool readOnly = false);
     ~SmallFileSystem();
     SmallFileSystem(const SmallFileSystem&) = delete;
     SmallFileSystem& operator=(const SmallFileSystem&) = delete;
@@ -41,6 +42,10 @@ void writeBytes(const QString& path, const QByteArray& bytes);
 #include <functional>
 
 class QWidget;
+
+// With KESTRUN_SCREENSHOTS set (a run under Xvfb), a picture of window as name.png in that
+// folder.
+void screenshot(QWidget* window, const char* name);
 
 // Runs action on the next modal window as soon as it is shown (the window that a call such
 // as ShowMsg or ShowInput2 is waiting on). Gives up after timeoutMs.

@@ -2,8 +2,10 @@
 
 #include "app/CommandLineDate.h"
 #include "common/Failure.h"
+#include "common/JobOutcome.h"
 #include "common/Paths.h"
 #include "common/RunOutcome.h"
+#include "common/WarningBox.h"
 #include "db/Database.h"
 #include "db/Dialect.h"
 #include "items/ItemCodes.h"
@@ -88,8 +90,12 @@ void ReExportJob::run(Service& service) {
         return;
     }
     service.runWithoutTicks([this] {
-        if (!reExportDate(m_date, m_storeID, m_ordersOnly))
+        JobOutcome told;
+        if (!reExportDate(m_date, m_storeID, m_ordersOnly, &told))
             noteRunFailure();
+        // What the window's box would say goes where a headless run's warnings go.
+        if (!told.box.isEmpty())
+            WarningBox::current().show(told.box);
     });
 }
 

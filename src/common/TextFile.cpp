@@ -20,14 +20,59 @@ QFileDevice& TextFile::device() {
     return m_file;
 }
 
+namespace {
+
+// Why path could not be opened for writing, in the operator's words, as far as the file
+// system tells: the folder and the cause where it is the folder's.
+QString cannotWrite(const QString& path) {
+    const QFileInfo file(path);
+    const QFileInfo folder(file.absolutePath());
+    if (!folder.isDir())
+        return QStringLiteral("無法寫入") + path + QStringLiteral(":資料夾不存在");
+    if (!folder.isWritable())
+        return QStringLiteral("無法寫入資料夾") + folder.filePath() +
+               QStringLiteral(":沒有寫入權限或是唯讀的");
+    if (file.isDir())
+        return QStringLiteral("無法寫入") + path + QStringLiteral(":已有同名的資料夾");
+    if (file.exists() && !file.isWritable())
+        return QStringLiteral("無法寫入檔案") + path + QStringLiteral(":檔案是唯讀的");
+    return QStringLiteral("無法寫入檔案") + path;
+}
+
+QString cannotRead(const QString& path) {
+    const QFileInfo file(path);
+    if (!file.exists())
+        return QStringLiteral("找不到檔案") + path;
+    if (!file.isReadable())
+        return QStringLiteral("無法讀取檔案") + path + QStringLiteral(":沒有讀取權限");
+    return QStringLiteral("無法讀取檔案") + path;
+}
+
+Failure tooLarge(const QString& path) {
+    const QString text =
+        QStringLiteral("檔案超過%1MB:").arg(kMaxImportBytes / (1024 * 1024)) + path;
+    return Failure(7, text, text);
+}
+
+} // namespace
+
 Failure fileAccessFailure(const QString& path, const QFileDevice& device) {
     return Failure(
-        75, QStringLiteral("Path/File access error: %1 (%2)").arg(path, device.errorString()));
+        75, QStringLiteral("Path/File access error: %1 (%2)").arg(path, device.errorString()),
+        cannotRead(path));
+}
+
+Failure TextFile::openFailure() {
+    return Failure(
+        75, QStringLiteral("Path/File access error: %1 (%2)").arg(m_path, device().errorString()),
+        cannotWrite(m_path));
 }
 
 Failure TextFile::writeFailure() const {
     const QFileDevice& d = m_mode == Replace ? static_cast<const QFileDevice&>(m_save) : m_file;
-    return Failure(57, QStringLiteral("Device I/O error: %1 (%2)").arg(m_path, d.errorString()));
+    return Failure(57, QStringLiteral("Device I/O error: %1 (%2)").arg(m_path, d.errorString()),
+                   QStringLiteral("無法寫入檔案") + m_path +
+                       QStringLiteral(":寫入不完整(磁碟可能已滿)"));
 }
 
 void TextFile::setNewFilePermissions(QFileDevice::Permissions permissions) {
@@ -40,9 +85,9 @@ void TextFile::open() {
     const bool opened = m_mode == Replace ? m_save.open(QIODevice::WriteOnly)
                                           : m_file.open(QIODevice::WriteOnly | QIODevice::Append);
     if (!opened)
-        throw fileAccessFailure(m_path, device());
+        throw openFailure();
     if (isNew && m_newPermissions && !device().setPermissions(m_newPermissions))
-        throw fileAccessFailure(m_path, device());
+        throw openFailure();
 }
 
 void TextFile::write(const QByteArray& bytes) {
@@ -133,12 +178,12 @@ QStringList readTextLines(const QString& path) {
 void checkImportFile(const QString& path) {
     const QFileInfo info(path);
     if (!info.exists())
-        throw Failure(53, QStringLiteral("File not found: ") + path);
+        throw Failure(53, QStringLiteral("File not found: ") + path, cannotRead(path));
     if (!info.isFile())
-        throw Failure(75, QStringLiteral("不是一般檔案:") + path);
+        throw Failure(75, QStringLiteral("不是一般檔案:") + path,
+                      QStringLiteral("不是一般檔案:") + path);
     if (info.size() > kMaxImportBytes)
-        throw Failure(7,
-                      QStringLiteral("檔案超過%1MB:").arg(kMaxImportBytes / (1024 * 1024)) + path);
+        throw tooLarge(path);
 }
 
 QByteArray readImportFile(const QString& path) {
@@ -149,10 +194,9 @@ QByteArray readImportFile(const QString& path) {
     // The size can grow between the look and the read: read no more than the limit allows.
     const QByteArray bytes = file.read(kMaxImportBytes + 1);
     if (bytes.size() > kMaxImportBytes)
-        throw Failure(7,
-                      QStringLiteral("檔案超過%1MB:").arg(kMaxImportBytes / (1024 * 1024)) + path);
+        throw tooLarge(path);
     if (file.error() != QFileDevice::NoError)
-        throw Failure(57,
-                      QStringLiteral("Device I/O error: %1 (%2)").arg(path, file.errorString()));
+        throw Failure(57, QStringLiteral("Device I/O error: %1 (%2)").arg(path, file.errorString()),
+                      cannotRead(path));
     return bytes;
 }

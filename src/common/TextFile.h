@@ -39,6 +39,7 @@ class TextFile {
     void close();
 
   private:
+    Failure openFailure();
     Failure writeFailure() const;
     QFileDevice& device();
     void open();
@@ -52,7 +53,8 @@ class TextFile {
     Cp950Encoder m_encoder;
 };
 
-// The failure of a file that could not be opened: error 75 with its path and the reason.
+// The failure of a file that could not be opened for reading: error 75 with its path and the
+// reason.
 Failure fileAccessFailure(const QString& path, const QFileDevice& device);
 
 // One write to path, opened and closed again within the call: for the logs, which several

@@ -26,7 +26,8 @@ QStringList s_lastValues; // bound to the ? marks of s_lastStatement
 // The error numbers and texts the program's failure records have always shown for
 // the two misuses of a connection object.
 Failure closedFailure() {
-    return Failure(3704, QStringLiteral("Operation is not allowed when the object is closed."));
+    return Failure(3704, QStringLiteral("Operation is not allowed when the object is closed."),
+                   QStringLiteral("沒有連線到資料庫,請先啟動服務"));
 }
 
 Failure openFailure() {

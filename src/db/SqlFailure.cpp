@@ -10,5 +10,5 @@ Failure sqlFailure(const QSqlError& error) {
     QString text = error.databaseText().simplified();
     if (text.isEmpty())
         text = error.driverText().simplified();
-    return Failure(ok ? number : 0, text);
+    return Failure(ok ? number : 0, text, QStringLiteral("資料庫作業失敗,請看錯誤記錄檔"));
 }

@@ -1,13 +1,13 @@
 #include "dialogs/FGLoad.h"
 
-#include "common/Failure.h"
 #include "db/Database.h"
 #include "dialogs/Grid.h"
+#include "dialogs/OperatorJob.h"
 
 bool FGLoad(Grid& pFG, const QString& pvSQL) {
     bool loaded = false;
     Recordset result;
-    trapFailure(QStringLiteral("FGLoad\npvSQL:") + pvSQL, Record::Report, [&] {
+    runOperatorJob(QStringLiteral("FGLoad\npvSQL:") + pvSQL, QStringLiteral("無法讀取清單"), [&] {
         result = headOffice().execute(pvSQL);
         pFG.setDrawing(false);
         pFG.setRows(pFG.headerRows());

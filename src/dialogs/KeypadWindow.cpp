@@ -1,6 +1,7 @@
 #include "dialogs/KeypadWindow.h"
 
 #include "dialogs/ElasticPanel.h"
+#include "dialogs/ModalRun.h"
 #include "dialogs/UiFont.h"
 #include "dialogs/WindowPlacement.h"
 
@@ -101,7 +102,7 @@ bool KeypadWindow::run(QString& pvInputText, const std::optional<QString>& pvDef
     m_confirmed = false;
     adjustSize();
     DockBottomRight(this);
-    exec();
+    runModal(*this);
     if (!m_confirmed)
         return false;
     pvInputText = m_txtDisp->text();

@@ -4,6 +4,8 @@
 #include "db/Database.h"
 #include "db/Dialect.h"
 #include "dialogs/Grid.h"
+#include "dialogs/ModalRun.h"
+#include "dialogs/OperatorJob.h"
 #include "dialogs/UiFont.h"
 #include "dialogs/WindowPlacement.h"
 
@@ -40,6 +42,13 @@ fmStoreDisp::fmStoreDisp(QWidget* parent)
     m_fgList->horizontalHeader()->setSectionsClickable(false);
     m_fgList->horizontalHeader()->setStretchLastSection(true);
     connect(m_fgList, &Grid::gridClicked, this, &fmStoreDisp::fgList_Click);
+    // Space does what a click does, for whoever works by keyboard: it ticks and unticks a
+    // store, picks it when one store is asked for, folds a zone. Enter presses 確定.
+    connect(m_fgList, &Grid::keyDown, this, [this](int key) {
+        if (key == Qt::Key_Space)
+            fgList_Click();
+    });
+    connect(m_fgList, &QTableWidget::currentCellChanged, this, &fmStoreDisp::followRowsCell);
 
     m_chkSelectStoreAll = new QCheckBox(QStringLiteral("選擇所有的分店"), this);
     m_chkSelectStoreAll->setObjectName(QStringLiteral("chkSelectStoreAll"));
@@ -51,6 +60,8 @@ fmStoreDisp::fmStoreDisp(QWidget* parent)
     connect(m_cmdOK, &QPushButton::clicked, this, &fmStoreDisp::cmdOK_Click);
     m_cmdCancel = new QPushButton(QStringLiteral("&X取消"), this);
     m_cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    // Read out by what it does; Alt+X is its shortcut, not a word of its name.
+    m_cmdCancel->setAccessibleName(QStringLiteral("取消"));
     m_cmdCancel->setAutoDefault(false);
     connect(m_cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
     for (QPushButton* button : {m_cmdOK, m_cmdCancel})
@@ -109,13 +120,13 @@ bool fmStoreDisp::open(Mode mode, const QString& label) {
         StoreDisp();
         DockBottomRight(this);
         m_fgList->setFocus();
-        exec();
+        runModal(*this);
     });
     return m_answer;
 }
 
 void fmStoreDisp::StoreDisp() {
-    trapFailure(QStringLiteral("StoreDisp"), Record::Report, [&] {
+    runOperatorJob(QStringLiteral("StoreDisp"), QStringLiteral("無法讀取分店清單"), [&] {
         m_fgList->setRows(1);
         Recordset zones =
             headOffice().execute(QStringLiteral("SELECT distinct ZoneNo ") +
@@ -163,6 +174,15 @@ void fmStoreDisp::StoreDisp() {
         m_fgList->openOutline(1);
         m_fgList->fitColumns(0, 1);
     });
+}
+
+void fmStoreDisp::followRowsCell() {
+    // The current cell is the one screen readers read as the row: a store's identifier with
+    // its tick, a zone's number with its folded state. The arrow keys move from row to row.
+    const int row = m_fgList->currentGridRow();
+    const int col = isStoreRow(row) ? 1 : 0;
+    if (row >= 1 && m_fgList->currentGridCol() != col)
+        m_fgList->selectCell(row, col);
 }
 
 bool fmStoreDisp::isStoreRow(int row) const {

@@ -36,6 +36,7 @@ class fmStoreDisp : public QDialog {
     explicit fmStoreDisp(QWidget* parent = nullptr);
     bool open(Mode mode, const QString& label);
     void StoreDisp();
+    void followRowsCell();
     bool isStoreRow(int row) const;
     void setTicked(int row, bool ticked);
     void takeRow(int row);

@@ -3,6 +3,7 @@
 #include "common/Failure.h"
 #include "dialogs/FGLoad.h"
 #include "dialogs/Grid.h"
+#include "dialogs/ModalRun.h"
 #include "dialogs/UiFont.h"
 #include "dialogs/WindowPlacement.h"
 
@@ -82,7 +83,7 @@ bool frmCombo::PickItem(const QString& pvSQL, QString& pvItem, const QString& pv
         window.m_fgCode->fitColumns(0, window.m_fgCode->cols() - 1);
         DockBottomRight(&window);
         window.m_fgCode->setFocus();
-        window.exec();
+        runModal(window);
         if (!window.m_picked)
             return;
         pvItem = window.m_pickedText;

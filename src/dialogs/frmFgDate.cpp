@@ -4,6 +4,7 @@
 #include "common/Failure.h"
 #include "common/Globals.h"
 #include "dialogs/Grid.h"
+#include "dialogs/ModalRun.h"
 #include "dialogs/UiFont.h"
 #include "dialogs/WindowPlacement.h"
 
@@ -80,6 +81,7 @@ frmFgDate::frmFgDate(QWidget* parent)
         if (key == 13 && m_fgCal->currentGridRow() > 0)
             fgCal_Click();
     });
+    connect(m_fgCal, &QTableWidget::currentCellChanged, this, &frmFgDate::followSelectedDay);
 
     auto* top = new QHBoxLayout();
     top->addWidget(m_imgPrev);
@@ -104,7 +106,7 @@ bool frmFgDate::PickDate(std::optional<QDate> pvDate) {
         if (pvDate)
             window.DoCalendar(pvDate->isValid() ? *pvDate : QDate::currentDate());
         CentreOnScreen(&window);
-        window.exec();
+        runModal(window);
         if (!window.m_picked.isValid())
             return;
         window.m_lastPick = window.m_picked;
@@ -155,6 +157,16 @@ void frmFgDate::DoCalendar(const QDate& d) {
         sizeWeeks();
         m_fgCal->selectCell(dayRow, dayCol);
     });
+}
+
+void frmFgDate::followSelectedDay() {
+    // The date at the top is the selected day's, also when the arrow keys moved the
+    // selection: the month buttons go on from there.
+    const QString day = m_fgCal->currentText();
+    if (m_fgCal->currentGridRow() < 1 || day.isEmpty())
+        return;
+    m_shown = QDate(m_shown.year(), m_shown.month(), day.toInt());
+    m_lblDate->setText(m_shown.toString(QStringLiteral("yyyy/MM/dd")));
 }
 
 void frmFgDate::sizeWeeks() {

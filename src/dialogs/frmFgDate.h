@@ -34,6 +34,7 @@ class frmFgDate : public QDialog {
   private:
     explicit frmFgDate(QWidget* parent = nullptr);
     void fgCal_Click();
+    void followSelectedDay();
     void moveMonth(int months, const QString& label);
     void sizeWeeks();
 

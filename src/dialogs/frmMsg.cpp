@@ -4,6 +4,7 @@
 #include "common/Globals.h"
 #include "dialogs/Accessibility.h"
 #include "dialogs/Beep.h"
+#include "dialogs/ModalRun.h"
 #include "dialogs/UiFont.h"
 #include "dialogs/WindowPlacement.h"
 
@@ -83,7 +84,7 @@ void frmMsg::ShowMsg(const QString& message, int pvSeconds) {
         // Screen readers name the window by what it says.
         window.setAccessibleName(accessibleLine(message));
         window.setEnabled(true);
-        window.exec();
+        runModal(window);
     });
 }
 

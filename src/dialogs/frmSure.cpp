@@ -5,6 +5,7 @@
 #include "dialogs/Accessibility.h"
 #include "dialogs/ElasticPanel.h"
 #include "dialogs/Grid.h"
+#include "dialogs/ModalRun.h"
 #include "dialogs/UiFont.h"
 #include "dialogs/WindowPlacement.h"
 
@@ -115,7 +116,7 @@ bool frmSure::present(const QString& pvMsg, const QString& pvTitle, const QStrin
         layout()->activate();
         placeButtons(question);
         CentreOnScreen(this);
-        exec();
+        runModal(*this);
         answer = m_answer;
     });
     return answer;

@@ -2,6 +2,7 @@
 
 #include "common/DateDisplay.h"
 #include "common/Failure.h"
+#include "common/JobOutcome.h"
 #include "common/Logs.h"
 #include "common/OperatorLog.h"
 #include "common/Paths.h"
@@ -23,6 +24,8 @@ QString sqlDate(const QDate& date) {
 }
 
 const QString kLogType = QStringLiteral("發票轉出");
+const QString kDone = QStringLiteral("發票檔已轉出!!");
+const QString kLinesToCheck = QStringLiteral("\n有資料行需要檢查,請看文字記錄檔");
 
 // A stop at a store: the reason goes to the text log and the status line, and is kept for the
 // export's line in the operator log.
@@ -124,53 +127,63 @@ QString invoiceRequestProblem(const QDate& from, const QDate& to, const QStringL
 }
 
 InvoiceOutcome ExportInvoices(const QDate& from, const QDate& to, const QStringList& stores,
-                              InvoiceExportReport* report) {
+                              JobOutcome* told) {
     InvoiceExportFiles files;
     bool allStores = false;
     QString stopReason;
-    trapFailure(QStringLiteral("cmdExportInv_Click"), Record::Report, [&] {
-        files.folder = liveSettings().OrderDir;
-        // Without the folder every line would be lost, one warning at a time.
-        if (!DirExists(files.folder))
-            throw Failure(76, QStringLiteral("Path not found: ") + files.folder);
-        // Each store's files go to disk once the store is done: a store that stops leaves
-        // the files as they were before it.
-        for (const QString& storeID : stores) {
-            if (!exportStore(files, storeID, from, to, stopReason))
-                return;
-            saveInvoiceFiles(files);
-        }
-        allStores = true;
-    });
-    // The files put on disk: a store that stopped the export left its own unwritten.
-    const int written = int(files.written.size() - files.unsaved.size());
-    if (report)
-        *report = {files.folder, written};
-    const QString where = QString::number(written) + QStringLiteral("個檔案在") + files.folder;
+    QString words;
+    trapFailure(
+        QStringLiteral("cmdExportInv_Click"), Record::Log,
+        [&] {
+            files.folder = liveSettings().OrderDir;
+            // Without the folder every line would be lost, one warning at a time.
+            if (!DirExists(files.folder))
+                throw Failure(76, QStringLiteral("Path not found: ") + files.folder,
+                              QStringLiteral("找不到資料目錄") + files.folder);
+            // Each store's files go to disk once the store is done: a store that stops leaves
+            // the files as they were before it.
+            for (const QString& storeID : stores) {
+                if (!exportStore(files, storeID, from, to, stopReason))
+                    return;
+                saveInvoiceFiles(files);
+            }
+            allStores = true;
+        },
+        &words);
+    // Only the files put on disk count: a store that stopped the export, or a file that could
+    // not be written, left its own unwritten.
+    const QString count = QString::number(files.saved.size()) + QStringLiteral("個檔案");
+    JobOutcome outcome;
+    InvoiceOutcome result = InvoiceOutcome::Done;
     if (!allStores) {
+        const QString written = QStringLiteral("已寫入") + count + QStringLiteral("在");
+        const JobOutcome failed =
+            failedJob(QStringLiteral("發票轉出未完成"), stopReason.isEmpty() ? words : stopReason);
+        WriteFGLog(kLogType, failed.status + u',' + written + files.folder, Severity::Undone);
+        noteRunFailure();
+        // A stop at a store has its reason on the status line already, as the stop's own words.
+        if (stopReason.isEmpty())
+            outcome = {failed.status, failed.box + u'\n' + written + u'\n' + files.folder};
+        result = InvoiceOutcome::Stopped;
+    } else {
         WriteFGLog(kLogType,
-                   QStringLiteral("發票轉出未完成:") +
-                       (stopReason.isEmpty() ? QStringLiteral("請看錯誤記錄檔") : stopReason) +
-                       QStringLiteral(",已寫入") + where,
-                   Severity::Undone);
-        noteRunFailure();
-        return InvoiceOutcome::Stopped;
+                   QStringLiteral("發票檔已轉出:") + count + QStringLiteral("在") + files.folder);
+        if (files.linesToCheck > 0) {
+            noteRunFailure();
+            result = InvoiceOutcome::LinesToCheck;
+        }
+        outcome.status = QStringLiteral("發票檔已轉出:") + count;
+        outcome.box = kDone +
+                      (files.saved.isEmpty() ? QStringLiteral("\n沒有符合的發票,未寫入檔案")
+                                             : QStringLiteral("\n共") + count +
+                                                   QStringLiteral(",存放在\n") + files.folder) +
+                      (result == InvoiceOutcome::LinesToCheck ? kLinesToCheck : QString());
     }
-    WriteFGLog(kLogType, QStringLiteral("發票檔已轉出:") + where);
-    if (files.linesToCheck > 0) {
-        noteRunFailure();
-        return InvoiceOutcome::LinesToCheck;
-    }
-    return InvoiceOutcome::Done;
+    if (told)
+        *told = outcome;
+    return result;
 }
 
-QString invoiceDoneMessage(InvoiceOutcome outcome, const InvoiceExportReport* report) {
-    QString done = QStringLiteral("發票檔已轉出!!");
-    if (report)
-        done += report->files == 0 ? QStringLiteral("\n沒有符合的發票,未寫入檔案")
-                                   : QStringLiteral("\n共") + QString::number(report->files) +
-                                         QStringLiteral("個檔案,存放在\n") + report->folder;
-    if (outcome == InvoiceOutcome::LinesToCheck)
-        return done + QStringLiteral("\n有資料行需要檢查,請看文字記錄檔");
-    return done;
+QString invoiceDoneMessage(InvoiceOutcome outcome) {
+    return kDone + (outcome == InvoiceOutcome::LinesToCheck ? kLinesToCheck : QString());
 }

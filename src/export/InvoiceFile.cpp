@@ -58,7 +58,7 @@ QString PadZeros(const QString& value, int width) {
 
 double GetNTAmt(const QString& first, const QString& last, bool* ok) {
     double amount = 0;
-    const bool done = trapFailure(QStringLiteral("GetNTAmt"), Record::Report, [&] {
+    const bool done = trapFailure(QStringLiteral("GetNTAmt"), Record::Log, [&] {
         // The check numbers of the invoices first, then their lines: the invoice table and
         // the order lines may be under different collations, so each column is compared
         // with literals, never with the other.
@@ -95,10 +95,13 @@ QString invoicePeriod(const QString& invMonth) {
 }
 
 void saveInvoiceFiles(InvoiceExportFiles& files) {
-    for (const QString& file : std::exchange(files.unsaved, {})) {
+    const QSet<QString> changed = files.unsaved;
+    for (const QString& file : changed) {
         TextFile out(file, TextFile::Replace);
         out.write(files.content.value(file));
         out.close();
+        files.unsaved.remove(file);
+        files.saved.insert(file);
     }
 }
 

@@ -17,7 +17,8 @@ QString PadZeros(const QString& value, int width);
 
 // The NT amount of the invoices first to last: the sum of the order lines of item type 'NT'
 // of their checks, on the store connection, to the nearest whole number. A failure is
-// reported and gives 0; ok (when given) then becomes false.
+// recorded in the error log and gives 0; ok (when given) then becomes false, and the line
+// is one to check. No box waits for an answer in the middle of an export.
 double GetNTAmt(const QString& first, const QString& last, bool* ok = nullptr);
 
 // "YYYYMM" as the files write a period: the year minus 1911 in at least three digits and
@@ -32,14 +33,16 @@ struct InvoiceExportFiles {
     QSet<QString> written;
     // Lines written as the format demands that the receiving side may still refuse.
     int linesToCheck = 0;
-    // The whole new content of every file written to, by name, and the files changed since
-    // they were last put on disk.
+    // The whole new content of every file written to, by name, the files changed since they
+    // were last put on disk, and those put on disk at least once.
     QMap<QString, QByteArray> content;
     QSet<QString> unsaved;
+    QSet<QString> saved;
 };
 
 // Puts every changed file on disk, each replacing the old one in one step. Throws Failure when
-// one cannot be written whole; the old file then stays as it was.
+// one cannot be written whole; the old file then stays as it was, and it and those not yet
+// reached stay unsaved.
 void saveInvoiceFiles(InvoiceExportFiles& files);
 
 // One invoice row as the export reads it.

@@ -108,6 +108,7 @@ bool TxnBatch::finish() {
                 headOffice().execute(erpLogUpdate(d.ctx.storeID, d.ctx.opDateHeld, true));
             });
         if (recorded) {
+            ++m_recorded;
             WriteFGLog(QStringLiteral("資料轉出"), QStringLiteral("已轉出") + d.ctx.storeID +
                                                        u'-' + d.opDateText +
                                                        QStringLiteral(" 的資料"));

@@ -40,6 +40,8 @@ class TxnBatch {
     // Packs the waiting days' files and records each day; true when every one was recorded
     // 'OK'.
     bool finish();
+    // The days recorded 'OK' so far.
+    int recorded() const { return m_recorded; }
 
     // The store days of one batch, at most. Each batch costs two calls of the zip tool per
     // archive (add, test) whatever it holds, most archives hold small files, and the tool
@@ -56,6 +58,7 @@ class TxnBatch {
     };
     QList<Day> m_days;
     ArchiveSeals m_seals;
+    int m_recorded = 0;
     TxnBatch* m_outer;
 };
 

@@ -66,25 +66,6 @@ QList<ImportLine> checkedLines(const QList<QByteArray>& raw, QStringList& proble
     return lines;
 }
 
-// The rows of the missing-item list that the import gave a code leave it: the page shows what
-// still has none.
-void takeOffMissingList(const QStringList& coded) {
-    QList<ItemErrRow> rows = ItemErrList::instance().rows();
-    const qsizetype before = rows.size();
-    rows.removeIf([&](const ItemErrRow& row) { return coded.contains(row.name); });
-    if (rows.size() == before)
-        return;
-    ItemErrList::instance().setRows(rows);
-    // A list saved empty would keep its old rows in the file; without the file the list
-    // starts anew, as when the operator deletes it.
-    if (rows.isEmpty())
-        trapFailure(QStringLiteral("SaveItemErr"), Record::Log, [] { removeFile(itemErrFile()); });
-    else
-        SaveItemErr();
-    WriteFGLog(kLogType, QStringLiteral("已從缺少代碼的清單移除") +
-                             QString::number(before - rows.size()) + QStringLiteral("個品名"));
-}
-
 } // namespace
 
 bool ImportItemData(const QString& path, QString* problem) {

@@ -3,6 +3,7 @@
 #include "common/Clock.h"
 #include "common/Cp950.h"
 #include "common/Failure.h"
+#include "common/JobOutcome.h"
 #include "common/Logs.h"
 #include "common/OperatorLog.h"
 #include "common/Paths.h"
@@ -43,7 +44,8 @@ void copyAside(const QString& path) {
     const QString copy =
         path + QStringLiteral(".") + localNow().toString(QStringLiteral("yyyyMMddHHmmss"));
     if (!QFile::copy(path, copy))
-        throw Failure(75, QStringLiteral("Path/File access error: ") + copy);
+        throw Failure(75, QStringLiteral("Path/File access error: ") + copy,
+                      QStringLiteral("無法備份ItemErr.csv為") + copy);
     WriteLog(QStringLiteral("ItemErr.csv存檔前已備份為") + copy);
 }
 
@@ -102,25 +104,50 @@ void LoadItemErr() {
     });
 }
 
-void SaveItemErr() {
-    const bool saved = trapFailure(QStringLiteral("SaveItemErr"), Record::Report, [&] {
-        if (ItemErrList::instance().rows().isEmpty())
-            return;
-        const QString path = itemErrFile();
-        if (g_keepOriginal && FileExists(path)) {
-            copyAside(path);
-            g_keepOriginal = false;
-        }
-        TextFile file(path, TextFile::Replace);
-        file.writeLine(kHeader);
-        for (const ItemErrRow& row : ItemErrList::instance().rows())
-            file.writeLine(row.name + u',' + row.code);
-        file.close();
-    });
-    // The items without a code are then in no file: the job that found them is not done.
-    if (!saved) {
-        noteRunFailure();
-        WriteFGLog(QStringLiteral("系統"), QStringLiteral("ItemErr.csv存檔失敗,請看錯誤記錄檔"),
-                   Severity::Failure);
-    }
+bool SaveItemErr(JobOutcome* told) {
+    QString words;
+    const bool saved = trapFailure(
+        QStringLiteral("SaveItemErr"), Record::Log,
+        [&] {
+            if (ItemErrList::instance().rows().isEmpty())
+                return;
+            const QString path = itemErrFile();
+            if (g_keepOriginal && FileExists(path)) {
+                copyAside(path);
+                g_keepOriginal = false;
+            }
+            TextFile file(path, TextFile::Replace);
+            file.writeLine(kHeader);
+            for (const ItemErrRow& row : ItemErrList::instance().rows())
+                file.writeLine(row.name + u',' + row.code);
+            file.close();
+        },
+        &words);
+    if (saved)
+        return true;
+    // The items without a code are then in no file: the job that found them is not done. No
+    // box waits for an answer here: an unattended export must go on.
+    const JobOutcome failed = failedJob(QStringLiteral("ItemErr.csv存檔失敗"), words);
+    noteRunFailure();
+    WriteFGLog(QStringLiteral("系統"), failed.status, Severity::Failure);
+    if (told)
+        *told = failed;
+    return false;
+}
+
+void takeOffMissingList(const QStringList& coded) {
+    QList<ItemErrRow> rows = ItemErrList::instance().rows();
+    const qsizetype before = rows.size();
+    rows.removeIf([&](const ItemErrRow& row) { return coded.contains(row.name); });
+    if (rows.size() == before)
+        return;
+    ItemErrList::instance().setRows(rows);
+    // A list saved empty would keep its old rows in the file.
+    if (rows.isEmpty())
+        trapFailure(QStringLiteral("SaveItemErr"), Record::Log, [] { removeFile(itemErrFile()); });
+    else
+        SaveItemErr();
+    WriteFGLog(QStringLiteral("單品代碼"), QStringLiteral("已從缺少代碼的清單移除") +
+                                               QString::number(before - rows.size()) +
+                                               QStringLiteral("個品名"));
 }

@@ -11,6 +11,8 @@ struct ItemErrRow {
     QString code;
 };
 
+struct JobOutcome;
+
 class ItemErrList : public QObject {
     Q_OBJECT
 public:
@@ -37,6 +39,13 @@ bool splitItemErrLine(const QString& line, QString& name, QString& code);
 // Full path of ItemErr.csv in the program folder.
 QString itemErrFile();
 void LoadItemErr();
-// Writes the list to ItemErr.csv in one step. A failure is reported, and counted as work the
-// running job could not finish: the items without a code are in no file.
-void SaveItemErr();
+// Writes the list to ItemErr.csv in one step. A failure is recorded in the error log, said in
+// the operator log, and counted as work the running job could not finish: the items without
+// a code are in no file. False then; told (when given) receives that failure in the
+// operator's words, for the window.
+bool SaveItemErr(JobOutcome* told = nullptr);
+
+// The names that were just given a code leave the list, and the list is saved (without rows
+// left, ItemErr.csv is removed: the list starts anew, as when the operator deletes it). The
+// operator log says how many left.
+void takeOffMissingList(const QStringList& coded);

@@ -126,7 +126,7 @@ QString menuTargetDatabase(const QString& fileName) {
 
 bool ReadLineU(QIODevice& piInFile, QString& psLine) {
     bool collected = false;
-    trapFailure(QStringLiteral("ReadLineU"), Record::Report, [&] {
+    trapFailure(QStringLiteral("ReadLineU"), Record::Log, [&] {
         if (piInFile.atEnd())
             return;
         QString line;
@@ -152,14 +152,14 @@ bool ReadLineU(QIODevice& piInFile, QString& psLine) {
     return collected;
 }
 
-int ImprotMenu() {
-    int found = 0;
-    trapFailure(QStringLiteral("ImprotMenu"), Record::Report, [&] {
+MenuImportCount ImprotMenu() {
+    MenuImportCount count;
+    trapFailure(QStringLiteral("ImprotMenu"), Record::Log, [&] {
         const QString folder = liveSettings().OrderDir;
         WriteLog(QStringLiteral("MENU轉入作業開始"));
         const QStringList names =
             QDir(folder).entryList({QStringLiteral("WEPITEM*.txt")}, QDir::Files, QDir::Name);
-        found = int(names.size());
+        count.found = int(names.size());
         Connection conn;
         // A file that fails stays for the next import; the others go on. The operator log
         // names the file, and the line or the database at fault.
@@ -176,14 +176,16 @@ int ImprotMenu() {
             }
             int line = 0;
             if (!trapFailure(QStringLiteral("ImprotMenu"), Record::Log,
-                             [&] { importFile(joinPath(folder, name), conn, line); }))
+                             [&] { importFile(joinPath(folder, name), conn, line); })) {
                 failed(name, line > 0 ? QStringLiteral("，第") + QString::number(line) +
                                             QStringLiteral("行")
                                       : QString());
-            else
+            } else {
                 WriteFGLog(QStringLiteral("系統"), QStringLiteral("菜單檔轉入完成，檔名:") + name);
+                ++count.imported;
+            }
         }
         WriteLog(QStringLiteral("MENU轉入作業完成"));
     });
-    return found;
+    return count;
 }

@@ -6,15 +6,19 @@
 
 #include <QDir>
 
-QString dayLogFile(const QDate& day, const QString& storeID) {
-    if (storeID.contains(u'/') || storeID.contains(u'\\') || storeID.contains(QStringLiteral("..")))
-        return QString();
+QString dayLogFolder(const QDate& day) {
     QString base = joinPath(liveSettings().OrderDir, QStringLiteral("LOG"));
     if (!DirExists(base))
         base = programFolder();
-    const QString dayText = day.toString(QStringLiteral("yyyyMMdd"));
-    const QString folder = joinPath(base, dayText);
-    const QString name = storeID + u'_' + dayText + QStringLiteral(".txt");
+    return joinPath(base, day.toString(QStringLiteral("yyyyMMdd")));
+}
+
+QString dayLogFile(const QDate& day, const QString& storeID) {
+    if (storeID.contains(u'/') || storeID.contains(u'\\') || storeID.contains(QStringLiteral("..")))
+        return QString();
+    const QString folder = dayLogFolder(day);
+    const QString name =
+        storeID + u'_' + day.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".txt");
     const QString exact = joinPath(folder, name);
     if (FileExists(exact))
         return exact;

@@ -10,3 +10,6 @@
 // identifier that holds a folder separator or "..", which would lead out of the day folder.
 // The file need not exist.
 QString dayLogFile(const QDate& day, const QString& storeID);
+
+// The folder of the day logs of day: <folder>/<YYYYMMDD> as above. It need not exist.
+QString dayLogFolder(const QDate& day);

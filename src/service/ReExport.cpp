@@ -3,11 +3,11 @@
 #include "common/Clock.h"
 #include "common/DateDisplay.h"
 #include "common/Failure.h"
+#include "common/JobOutcome.h"
 #include "common/Logs.h"
 #include "common/OperatorLog.h"
 #include "common/Packing.h"
 #include "common/RunOutcome.h"
-#include "common/WarningBox.h"
 #include "db/Database.h"
 #include "db/Dialect.h"
 #include "export/OrderFile.h"
@@ -86,49 +86,77 @@ void exportDay(const StoreDay& day, const StoreNumbers& numbers) {
 
 } // namespace
 
-bool reExportDate(const QDate& date, const QString& storeID, bool ordersOnly) {
+bool reExportDate(const QDate& date, const QString& storeID, bool ordersOnly, JobOutcome* told) {
     const int failuresBefore = runFailures();
-    const bool ran = trapFailure(QStringLiteral("cmdExportData_Click"), Record::Report, [&] {
-        if (!date.isValid())
-            throw Failure(13, QStringLiteral("Type mismatch: no date"));
-        // Nothing is reset that cannot be packed again.
-        if (!zipToolReady()) {
-            noteRunFailure();
-            return;
-        }
-        setBatchName(localNow());
-        if (ordersOnly) {
-            GenPOFile(date.toString(QStringLiteral("yyyy/MM/dd")));
-        } else {
-            // One number, one store, as in the night (and the numbers the files get).
-            const CodeMemo codes;
-            const StoreNumbers numbers(readStores());
-            const QString where = dateAndStore(date, storeID);
-            const QString reset = QStringLiteral("update ERPLog set  Remark = '' ") + where;
-            WriteLog(reset);
-            headOffice().execute(reset);
-            // Packed a batch at a time, as the cycle packs.
-            TxnBatch batch;
-            for (const StoreDay& day : chosenDays(where))
-                exportDay(day, numbers);
-        }
-    });
+    int found = -1; // the days were not looked for
+    int exported = 0;
+    QString words;
+    const bool ran = trapFailure(
+        QStringLiteral("cmdExportData_Click"), Record::Log,
+        [&] {
+            if (!date.isValid())
+                throw Failure(13, QStringLiteral("Type mismatch: no date"));
+            // Nothing is reset that cannot be packed again.
+            if (!zipToolReady()) {
+                noteRunFailure();
+                return;
+            }
+            setBatchName(localNow());
+            if (ordersOnly) {
+                GenPOFile(date.toString(QStringLiteral("yyyy/MM/dd")));
+            } else {
+                // One number, one store, as in the night (and the numbers the files get).
+                const CodeMemo codes;
+                const StoreNumbers numbers(readStores());
+                const QString where = dateAndStore(date, storeID);
+                const QString reset = QStringLiteral("update ERPLog set  Remark = '' ") + where;
+                WriteLog(reset);
+                headOffice().execute(reset);
+                const QList<StoreDay> days = chosenDays(where);
+                found = int(days.size());
+                // Packed a batch at a time, as the cycle packs; a day counts as exported once
+                // it is recorded 'OK'.
+                TxnBatch batch;
+                for (const StoreDay& day : days)
+                    exportDay(day, numbers);
+                batch.finish();
+                exported = batch.recorded();
+            }
+        },
+        &words);
     const bool done = ran && runFailures() == failuresBefore;
-    // The operator log keeps what was asked for and how it ended.
+    // The operator log keeps what was asked for, how it ended and, for store days, how many
+    // there were: a date without data is no silent success.
     const QString asked = QStringLiteral("重轉") + DBDateDisp(date) +
                           (ordersOnly ? QStringLiteral("起的訂單")
                                       : (storeID.isEmpty() ? QStringLiteral("全部分店")
                                                            : QStringLiteral("分店") + storeID) +
                                             QStringLiteral("的資料"));
+    const QString counted = found < 0 ? QString()
+                                      : QStringLiteral("找到") + QString::number(found) +
+                                            QStringLiteral("個分店營業日,已轉出") +
+                                            QString::number(exported) + QStringLiteral("個");
+    JobOutcome outcome;
     if (done) {
-        WriteFGLog(QStringLiteral("系統"), asked + QStringLiteral("完成"));
-        DispElaMsg(QStringLiteral("轉檔完成"));
+        const QString ended =
+            QStringLiteral("完成") + (counted.isEmpty() ? QString() : u':' + counted);
+        WriteFGLog(QStringLiteral("系統"), asked + ended);
+        outcome.status = QStringLiteral("轉檔") + ended;
     } else {
-        const QString message = QStringLiteral("轉檔未完成,請看錯誤記錄檔");
-        WriteFGLog(QStringLiteral("系統"), asked + QStringLiteral("未完成,請看錯誤記錄檔"),
+        QStringList why{words.isEmpty() ? QStringLiteral("請看錯誤記錄檔") : words};
+        if (!counted.isEmpty())
+            why.append(counted);
+        WriteFGLog(QStringLiteral("系統"), asked + QStringLiteral("未完成,") + why.join(u','),
                    Severity::Undone);
-        DispElaMsg(message);
-        WarningBox::current().show(message);
+        const QString undone = QStringLiteral("轉檔未完成,請看錯誤記錄檔");
+        outcome.status = undone;
+        outcome.box = undone;
+        if (!words.isEmpty())
+            outcome.box += u'\n' + words;
+        if (!counted.isEmpty())
+            outcome.box += u'\n' + counted;
     }
+    if (told)
+        *told = outcome;
     return done;
 }

@@ -2,9 +2,10 @@
 
 #include "window/BusyWindow.h"
 #include "common/DateDisplay.h"
-#include "common/Failure.h"
+#include "common/JobOutcome.h"
 #include "common/OperatorLog.h"
 #include "dialogs/Grid.h"
+#include "dialogs/OperatorJob.h"
 #include "dialogs/fmStoreDisp.h"
 #include "dialogs/frmFgDate.h"
 #include "dialogs/frmSure.h"
@@ -93,7 +94,7 @@ void InvoicePage::pickDate(QLineEdit* field) {
 }
 
 void InvoicePage::cmdSelectStore_Click() {
-    trapFailure(QStringLiteral("cmdSelectStore_Click"), Record::Report, [&] {
+    runOperatorJob(QStringLiteral("cmdSelectStore_Click"), QStringLiteral("無法選擇分店"), [&] {
         if (refuseWhileServiceRuns())
             return;
         fmStoreDisp::SelectStoreToGrid(*m_fgStore);
@@ -101,7 +102,7 @@ void InvoicePage::cmdSelectStore_Click() {
 }
 
 void InvoicePage::cmdExportInv_Click() {
-    trapFailure(QStringLiteral("cmdExportInv_Click"), Record::Report, [&] {
+    runOperatorJob(QStringLiteral("cmdExportInv_Click"), QStringLiteral("發票轉出未完成"), [&] {
         if (refuseWhileServiceRuns())
             return;
         QStringList stores;
@@ -114,11 +115,8 @@ void InvoicePage::cmdExportInv_Click() {
             return;
         }
         BusyWindow busy(window());
-        InvoiceExportReport report;
-        const InvoiceOutcome outcome =
-            ExportInvoices(dateOf(m_txtInvDateB), dateOf(m_txtInvDateE), stores, &report);
-        if (outcome != InvoiceOutcome::Stopped)
-            frmSure::SHOWMSG(invoiceDoneMessage(outcome, &report), QStringLiteral("訊息視窗"),
-                             QStringLiteral("N"));
+        JobOutcome told;
+        ExportInvoices(dateOf(m_txtInvDateB), dateOf(m_txtInvDateE), stores, &told);
+        showJobOutcome(told);
     });
 }

@@ -1,7 +1,8 @@
 #include "window/ItemErrPage.h"
 
-#include "common/Failure.h"
+#include "common/JobOutcome.h"
 #include "dialogs/Grid.h"
+#include "dialogs/OperatorJob.h"
 #include "dialogs/frmANumKey.h"
 #include "items/ItemErrList.h"
 
@@ -74,7 +75,7 @@ void ItemErrPage::editCurrentRow(const std::function<void(QList<ItemErrRow>&, qs
 }
 
 void ItemErrPage::cmdSetItemCode_Click() {
-    trapFailure(QStringLiteral("cmdSetItemCode_Click"), Record::Report, [&] {
+    runOperatorJob(QStringLiteral("cmdSetItemCode_Click"), QStringLiteral("設定產品代碼失敗"), [&] {
         if (currentDataRow() == 0)
             return;
         QString code;
@@ -86,17 +87,27 @@ void ItemErrPage::cmdSetItemCode_Click() {
 }
 
 void ItemErrPage::cmdClearItemCode_Click() {
-    trapFailure(QStringLiteral("cmdClearItemCode_Click"), Record::Report, [&] {
-        editCurrentRow([](QList<ItemErrRow>& rows, qsizetype at) { rows[at].code.clear(); });
-    });
+    runOperatorJob(
+        QStringLiteral("cmdClearItemCode_Click"), QStringLiteral("清除產品代碼失敗"), [&] {
+            editCurrentRow([](QList<ItemErrRow>& rows, qsizetype at) { rows[at].code.clear(); });
+        });
 }
 
 void ItemErrPage::cmdRemoveItemCode_Click() {
-    trapFailure(QStringLiteral("cmdRemoveItemCode_Click"), Record::Report, [&] {
+    runOperatorJob(QStringLiteral("cmdRemoveItemCode_Click"), QStringLiteral("刪除產品失敗"), [&] {
         editCurrentRow([](QList<ItemErrRow>& rows, qsizetype at) { rows.removeAt(at); });
     });
 }
 
 void ItemErrPage::cmdSave_Click() {
-    trapFailure(QStringLiteral("cmdSave_Click"), Record::Report, [] { SaveItemErr(); });
+    runOperatorJob(QStringLiteral("cmdSave_Click"), QStringLiteral("存檔失敗"), [&] {
+        // An empty list leaves the file as it was.
+        if (ItemErrList::instance().rows().isEmpty()) {
+            showJobOutcome({QStringLiteral("清單是空的,ItemErr.csv沒有變更")});
+            return;
+        }
+        JobOutcome told{QStringLiteral("已存檔:") + itemErrFile()};
+        SaveItemErr(&told);
+        showJobOutcome(told);
+    });
 }

@@ -1,14 +1,16 @@
 #include "window/ItemFixPage.h"
 
 #include "window/BusyWindow.h"
-#include "common/Failure.h"
+#include "common/JobOutcome.h"
 #include "common/OperatorLog.h"
 #include "common/TrimSpaces.h"
 #include "db/Database.h"
+#include "dialogs/OperatorJob.h"
 #include "dialogs/frmANumKey.h"
 #include "dialogs/frmCombo.h"
 #include "dialogs/frmSure.h"
 #include "items/ItemCodes.h"
+#include "items/ItemErrList.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -50,7 +52,7 @@ ItemFixPage::ItemFixPage(QWidget* parent) : QWidget(parent) {
 }
 
 void ItemFixPage::cmdSelectItem_Click() {
-    trapFailure(QStringLiteral("cmdSelectItem_Click"), Record::Report, [&] {
+    runOperatorJob(QStringLiteral("cmdSelectItem_Click"), QStringLiteral("無法選擇品項"), [&] {
         SetStatusText(QString());
         if (!headOffice().wasCreated()) {
             DispElaMsg(QStringLiteral("請先啟請服務"));
@@ -72,7 +74,7 @@ void ItemFixPage::cmdSelectItem_Click() {
 }
 
 void ItemFixPage::cmdUpdateItemCode_Click() {
-    trapFailure(QStringLiteral("cmdUpdateItemCode_Click"), Record::Report, [&] {
+    runOperatorJob(QStringLiteral("cmdUpdateItemCode_Click"), QStringLiteral("修改代碼失敗"), [&] {
         SetStatusText(QString());
         if (!headOffice().wasCreated()) {
             DispElaMsg(QStringLiteral("請先啟動服務"));
@@ -102,13 +104,14 @@ void ItemFixPage::cmdUpdateItemCode_Click() {
             return;
         BusyWindow busy(window());
         const int changed = setItemCode(name, code);
-        WriteFGLog(QStringLiteral("單品代碼"), u'[' + name + QStringLiteral("]的代碼已改為") +
-                                                   code + QStringLiteral(",共更新") +
-                                                   QString::number(changed) +
-                                                   QStringLiteral("筆資料"));
-        frmSure::SHOWMSG(QStringLiteral("修改完成!\r\n共更新") + QString::number(changed) +
-                             QStringLiteral("筆資料"),
-                         kTitle, QStringLiteral("N"));
+        const QString rows =
+            QStringLiteral("共更新") + QString::number(changed) + QStringLiteral("筆資料");
+        const QString done = u'[' + name + QStringLiteral("]的代碼已改為") + code;
+        WriteFGLog(QStringLiteral("單品代碼"), done + u',' + rows);
+        // The name has its code now: it leaves page 其它, as after an import.
+        if (changed > 0)
+            takeOffMissingList({name});
+        showJobOutcome({done, QStringLiteral("修改完成!\r\n") + rows});
         m_txtItemName->clear();
         m_txtItemCode->clear();
     });

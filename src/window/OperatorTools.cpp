@@ -1,12 +1,13 @@
 #include "window/OperatorTools.h"
 
 #include "common/DateDisplay.h"
-#include "common/Failure.h"
 #include "common/Globals.h"
+#include "common/JobOutcome.h"
 #include "common/OperatorLog.h"
 #include "common/Paths.h"
 #include "db/Database.h"
 #include "dialogs/ChineseFileList.h"
+#include "dialogs/OperatorJob.h"
 #include "dialogs/fmStoreDisp.h"
 #include "dialogs/frmFgDate.h"
 #include "dialogs/frmSure.h"
@@ -27,6 +28,8 @@ namespace {
 
 const QString kPauseFirst = QStringLiteral("請先暫停服務");
 const QString kViewLog = QStringLiteral("檢視LOG");
+const QString kNoLog = QStringLiteral("LOG檔案不存在");
+const QString kImportFailed = QStringLiteral("處理失敗");
 
 // The file types of the import; file systems that tell letter cases apart also list the
 // upper-case names that Windows tools write.
@@ -38,10 +41,22 @@ QString importFilter() {
 #endif
 }
 
-} // namespace
+// The file types of a day's logs, as importFilter.
+QString dayLogFilter(const QDate& day) {
+    const QString pattern = QStringLiteral("*_") + day.toString(QStringLiteral("yyyyMMdd"));
+#ifdef Q_OS_WIN
+    return QStringLiteral("LOG檔(") + pattern + QStringLiteral(".txt)");
+#else
+    return QStringLiteral("LOG檔(") + pattern + QStringLiteral(".txt ") + pattern +
+           QStringLiteral(".TXT)");
+#endif
+}
 
-QString chooseImportFile(QWidget* owner) {
-    QFileDialog dlgFile(owner, QStringLiteral("匯入單品代碼"), programFolder(), importFilter());
+// A file dialog of owner opening in folder; the chosen file's full path, empty when the
+// operator cancelled.
+QString chooseFile(QWidget* owner, const QString& title, const QString& folder,
+                   const QString& filter) {
+    QFileDialog dlgFile(owner, title, folder, filter);
     dlgFile.setObjectName(QStringLiteral("dlgFile"));
     showFilesInChinese(dlgFile);
     dlgFile.setAcceptMode(QFileDialog::AcceptOpen);
@@ -49,6 +64,36 @@ QString chooseImportFile(QWidget* owner) {
     if (dlgFile.exec() != QDialog::Accepted)
         return QString();
     return dlgFile.selectedFiles().value(0);
+}
+
+// "LOG檔案不存在" on the status line; the operator log also says where it was looked for.
+void tellNoLog(const QString& where) {
+    showJobOutcome({kNoLog});
+    WriteFGLog(kViewLog, kNoLog + u':' + where);
+}
+
+// The day log the operator chooses: the store from the store list, or, without a head
+// office to list the stores (no start yet, or a failed one), the file itself from the day's
+// folder, which needs no database. Empty when the operator cancelled, or when there is no
+// folder of the day (that is said on the status line and in the operator log).
+QString chooseDayLog(QWidget* owner, const QDate& day) {
+    if (headOffice().isOpen()) {
+        if (!fmStoreDisp::SelectOneStore())
+            return QString();
+        return dayLogFile(day, fmStoreDisp::instance().StoreID());
+    }
+    const QString folder = dayLogFolder(day);
+    if (!DirExists(folder)) {
+        tellNoLog(folder);
+        return QString();
+    }
+    return chooseFile(owner, kViewLog, folder, dayLogFilter(day));
+}
+
+} // namespace
+
+QString chooseImportFile(QWidget* owner) {
+    return chooseFile(owner, QStringLiteral("匯入單品代碼"), programFolder(), importFilter());
 }
 
 OperatorTools::OperatorTools(fmKestrun& window, Service& service)
@@ -67,34 +112,28 @@ OperatorTools::OperatorTools(fmKestrun& window, Service& service)
 }
 
 void OperatorTools::cmdViewLog_Click() {
-    trapFailure(QStringLiteral("cmdViewLog_Click"), Record::Report, [&] {
-        if (!headOffice().wasCreated())
-            return;
+    runOperatorJob(QStringLiteral("cmdViewLog_Click"), QStringLiteral("無法檢視LOG"), [&] {
         if (!frmFgDate::PickDate(QDate::currentDate()))
             return;
         // The picked date itself: its display text is not a date under every Calendar setting.
-        const QDate day = frmFgDate::datePicked();
-        if (!fmStoreDisp::SelectOneStore())
+        const QString file = chooseDayLog(&m_window, frmFgDate::datePicked());
+        if (file.isEmpty())
             return;
-        const QString file = dayLogFile(day, fmStoreDisp::instance().StoreID());
-        // The status line says what happened, the operator log also which file it was.
         if (!FileExists(file)) {
-            DispElaMsg(QStringLiteral("LOG檔案不存在"));
-            WriteFGLog(kViewLog, QStringLiteral("LOG檔案不存在:") + file);
+            tellNoLog(file);
             return;
         }
-        if (!ShellOpen(file)) {
-            const QString message = QStringLiteral("無法開啟LOG檔案:") + file;
-            DispElaMsg(message);
-            WriteFGLog(kViewLog, message);
-            return;
-        }
-        WriteFGLog(kViewLog, QStringLiteral("已開啟LOG檔案:") + file);
+        // The status line says what happened, the operator log also which file it was.
+        const QString message = (ShellOpen(file) ? QStringLiteral("已開啟LOG檔案:")
+                                                 : QStringLiteral("無法開啟LOG檔案:")) +
+                                file;
+        showJobOutcome({message});
+        WriteFGLog(kViewLog, message);
     });
 }
 
 void OperatorTools::cmdImportItem_Click() {
-    trapFailure(QStringLiteral("cmdImportItem_Click"), Record::Report, [&] {
+    runOperatorJob(QStringLiteral("cmdImportItem_Click"), kImportFailed, [&] {
         if (m_service.isTimer1Enabled()) {
             frmSure::SHOWMSG(kPauseFirst, QString(), QStringLiteral("N"));
             return;
@@ -104,15 +143,15 @@ void OperatorTools::cmdImportItem_Click() {
             return;
         QString problem;
         if (ImportItemData(file, &problem))
-            DispElaMsg(QStringLiteral("處理完畢"));
+            showJobOutcome({QStringLiteral("處理完畢")});
         else
-            frmSure::SHOWMSG(QStringLiteral("處理失敗\n") + file + u'\n' + problem,
-                             QStringLiteral("訊息視窗"), QStringLiteral("N"));
+            showJobOutcome({kImportFailed + u':' + problem.section(u'\n', 0, 0),
+                            kImportFailed + u'\n' + file + u'\n' + problem});
     });
 }
 
 void OperatorTools::cmdExportData_Click() {
-    trapFailure(QStringLiteral("cmdExportData_Click"), Record::Report, [&] {
+    runOperatorJob(QStringLiteral("cmdExportData_Click"), QStringLiteral("轉檔未完成"), [&] {
         if (m_service.isTimer1Enabled() || m_service.isBusy()) {
             frmSure::SHOWMSG(kPauseFirst, QString(), QStringLiteral("Y"));
             return;
@@ -134,6 +173,8 @@ void OperatorTools::cmdExportData_Click() {
                 return;
         }
         BusyWindow busy(&m_window);
-        reExportDate(date, storeID, ordersOnly);
+        JobOutcome told;
+        reExportDate(date, storeID, ordersOnly, &told);
+        showJobOutcome(told);
     });
 }

@@ -1,8 +1,10 @@
 #include "window/ServiceBinding.h"
 
+#include "common/JobOutcome.h"
 #include "common/OperatorLog.h"
 #include "common/ServiceSettings.h"
 #include "dialogs/Indicator.h"
+#include "dialogs/OperatorJob.h"
 #include "items/ItemErrList.h"
 #include "items/MenuImport.h"
 #include "service/Service.h"
@@ -83,6 +85,23 @@ class OperatorJobWatch : public QObject {
     bool m_busy = false;
 };
 
+// What the operator reads after a menu import asked for by a click: no file is an answer too.
+JobOutcome menuImportOutcome(const MenuImportCount& count) {
+    if (count.found == 0) {
+        const QString message =
+            QStringLiteral("沒有要轉入的菜單檔(WEPITEM*.txt):") + liveSettings().OrderDir;
+        WriteFGLog(QStringLiteral("系統"), message);
+        return {message};
+    }
+    const QString files = QString::number(count.found) + QStringLiteral("個菜單檔");
+    if (count.imported == count.found)
+        return {QStringLiteral("菜單檔轉入完成:") + files};
+    return failedJob(QStringLiteral("菜單檔轉入未完成"),
+                     files + QStringLiteral("中有") +
+                         QString::number(count.found - count.imported) +
+                         QStringLiteral("個轉入失敗,檔名與原因請看系統狀態頁的訊息"));
+}
+
 } // namespace
 
 void bindService(fmKestrun& window, Service& service) {
@@ -98,13 +117,8 @@ void bindService(fmKestrun& window, Service& service) {
                      &Service::TimerStart_Timer);
     QObject::connect(&window, &fmKestrun::offLineModeRequested, &service, &Service::SetOffLineMode);
     QObject::connect(&window, &fmKestrun::menuImportRequested, &service, [] {
-        // The operator asked: no file is an answer too.
-        if (ImprotMenu() == 0) {
-            const QString message =
-                QStringLiteral("沒有要轉入的菜單檔(WEPITEM*.txt):") + liveSettings().OrderDir;
-            DispElaMsg(message);
-            WriteFGLog(QStringLiteral("系統"), message);
-        }
+        runOperatorJob(QStringLiteral("ImprotMenu"), QStringLiteral("菜單檔轉入失敗"),
+                       [] { showJobOutcome(menuImportOutcome(ImprotMenu())); });
     });
     QObject::connect(&window, &fmKestrun::itemErrListRequested, &window, [&window] {
         window.setItemErrPage(new ItemErrPage);

@@ -8,6 +8,7 @@
 #include "common/Paths.h"
 #include "common/ServiceSettings.h"
 #include "dialogs/ChineseFileList.h"
+#include "dialogs/OperatorJob.h"
 #include "dialogs/UiFont.h"
 #include "dialogs/frmANumKey.h"
 #include "dialogs/frmMsg.h"
@@ -29,6 +30,7 @@
 
 namespace {
 const QString kSection = QStringLiteral("Param");
+const QString kNotSet = QStringLiteral("設定未完成");
 const QString kNoFolder = QStringLiteral("找不到您所設定的資料夾");
 constexpr int kFolderMessageSeconds = 10;
 // A refused text keeps the focus in its field: the status line says the way out.
@@ -218,7 +220,7 @@ void SettingsPage::cmdDownLoadTime_Click() {
 }
 
 void SettingsPage::cmdSendTime_Click() {
-    trapFailure(QStringLiteral("cmdSendTime_Click"), Record::Report, [&] {
+    runOperatorJob(QStringLiteral("cmdSendTime_Click"), kNotSet, [&] {
         setTime(m_txtSendTime, QStringLiteral("SendTime"), QStringLiteral("上傳時間(四碼數字)"));
     });
 }
@@ -232,7 +234,7 @@ void SettingsPage::chkHideInTray_Click() {
 
 bool SelectDir(QWidget* window, QLineEdit* field) {
     bool chosen = false;
-    trapFailure(QStringLiteral("SelectDir"), Record::Report, [&] {
+    runOperatorJob(QStringLiteral("SelectDir"), kNotSet, [&] {
         QFileDialog dialog(window, QStringLiteral("選擇轉入檔案目錄"));
         dialog.setObjectName(QStringLiteral("SelectDir"));
         showFilesInChinese(dialog);
@@ -346,7 +348,7 @@ void SettingsPage::cmdLoginPWD_Click() {
 }
 
 void SettingsPage::cmdRemoteDir_Click() {
-    trapFailure(QStringLiteral("cmdRemoteDir_Click"), Record::Report, [&] {
+    runOperatorJob(QStringLiteral("cmdRemoteDir_Click"), kNotSet, [&] {
         keypadToField(m_txtRemoteDir, QStringLiteral("RemoteDir"),
                       QStringLiteral("請輸入上傳目錄"), false);
     });

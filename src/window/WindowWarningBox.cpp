@@ -1,5 +1,7 @@
 #include "window/WindowWarningBox.h"
 
+#include "dialogs/ModalRun.h"
+
 #include <QApplication>
 #include <QMessageBox>
 
@@ -13,8 +15,7 @@ void WindowWarningBox::show(const QString& text) {
         box->show();
         return;
     }
-    QMessageBox::warning(QApplication::activeWindow(), QApplication::applicationDisplayName(),
-                         text);
+    QMessageBox::warning(ownerWindow(), QApplication::applicationDisplayName(), text);
     while (QApplication::overrideCursor())
         QApplication::restoreOverrideCursor();
 }

@@ -43,6 +43,8 @@
 
 namespace {
 const QString kTitle = QStringLiteral("POS交易資料接收作業");
+// A click on the header imports the waiting menu files: its tooltips say so.
+const QString kMenuImportHint = QStringLiteral("按一下:轉入資料目錄中等待的菜單檔(WEPITEM*.txt)");
 constexpr int kStartDelayMs = 30000;
 } // namespace
 
@@ -106,6 +108,7 @@ QWidget* fmKestrun::buildHeader() {
         m_lblHead[i] = new QLabel(texts[i], elaHead);
         m_lblHead[i]->setObjectName(QStringLiteral("lblHead(%1)").arg(i));
         m_lblHead[i]->installEventFilter(this);
+        m_lblHead[i]->setToolTip(kMenuImportHint);
     }
     m_lblHead[1]->setFont(uiFont(18, false, QStringLiteral("細明體")));
     m_lblHead[1]->setAlignment(Qt::AlignCenter);
@@ -134,6 +137,8 @@ QWidget* fmKestrun::buildStatusBar() {
     m_lblStatus->setMinimumWidth(90);
     m_cmdExit = new QPushButton(QStringLiteral("&Z結束"), elaSBar);
     m_cmdExit->setObjectName(QStringLiteral("cmdExit"));
+    // Read out by what it does; Alt+Z is its shortcut, not a word of its name.
+    m_cmdExit->setAccessibleName(QStringLiteral("結束"));
     connect(m_cmdExit, &QPushButton::clicked, this, &QWidget::close);
     row->addWidget(m_lblMode);
     row->addWidget(m_elaMsg, 1);
@@ -157,8 +162,9 @@ void fmKestrun::Form_Load() {
         if (program.isFile())
             m_lblHead[0]->setToolTip(
                 QStringLiteral("檔案日期:") +
-                program.lastModified().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")));
-        m_lblHead[1]->setToolTip(versionText());
+                program.lastModified().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")) + u'\n' +
+                kMenuImportHint);
+        m_lblHead[1]->setToolTip(versionText() + u'\n' + kMenuImportHint);
         m_lblHead[2]->setText(DBDateDisp(QDate::currentDate()));
         m_lblStatus->setText(LocalUserName().left(20));
         m_elaMsg->setText(versionText());

@@ -182,9 +182,14 @@ TEST_F(RunTruth, AFullDiskDuringTheSaveOfTheMissingItemListIsAFailedJob) {
         runProgram(home, {QStringLiteral("--reexport"), QStringLiteral("--date"),
                           QStringLiteral("2024-05-01"), QStringLiteral("--all-stores")});
     EXPECT_EQ(r.exitCode, 3) << r.out.toStdString() << r.err.toStdString();
-    EXPECT_TRUE(r.out.contains(QStringLiteral("\t系統\tItemErr.csv存檔失敗,請看錯誤記錄檔\n")))
+    // Said in words: the file and that the disk may be full.
+    EXPECT_TRUE(r.out.contains(QStringLiteral("\t系統\tItemErr.csv存檔失敗:無法寫入檔案") + home +
+                               QStringLiteral("/ItemErr.csv:寫入不完整(磁碟可能已滿)\n")))
         << r.out.toStdString();
-    EXPECT_TRUE(r.err.contains(QStringLiteral("(SaveItemErr)"))) << r.err.toStdString();
+    // The program's own text is in the error log, not in front of the operator.
+    const QString errors = fromCp950(readBytes(home + QStringLiteral("/kestrun.ERR")));
+    EXPECT_TRUE(errors.contains(QStringLiteral("(SaveItemErr)"))) << errors.toStdString();
+    EXPECT_FALSE(r.err.contains(QStringLiteral("(SaveItemErr)"))) << r.err.toStdString();
     // Nothing else failed: the day itself is exported, and no half list stands in its place.
     EXPECT_TRUE(r.out.contains(QStringLiteral("已轉出S01-2024/05/01 的資料")));
     EXPECT_FALSE(QFile::exists(home + QStringLiteral("/ItemErr.csv")));

@@ -1,4 +1,5 @@
 #include "GridClick.h"
+#include "QStringPrinter.h"
 #include "TestSupport.h"
 #include "common/Globals.h"
 #include "dialogs/Grid.h"
@@ -97,6 +98,25 @@ TEST(frmFgDate, NextAndPreviousMonthKeepTheDayOrTakeTheMonthsLast) {
         });
         EXPECT_FALSE(frmFgDate::PickDate(c.from)) << c.lblDate.toStdString();
     }
+}
+
+// The date at the top follows the day the arrow keys select, and the month buttons go on
+// from that day.
+TEST(frmFgDate, TheDateAtTheTopFollowsTheSelectedDay) {
+    ScratchFolder folder;
+    QStringList shown;
+    whenModal([&](QWidget* w) {
+        Grid* grid = calendar(w);
+        for (const Qt::Key key : {Qt::Key_Right, Qt::Key_Down, Qt::Key_Left}) {
+            QTest::keyClick(grid, key);
+            shown << label(w, "lblDate");
+        }
+        press(w, "imgNext");
+        shown << label(w, "lblDate");
+        QTest::keyClick(w, Qt::Key_Escape);
+    });
+    EXPECT_FALSE(frmFgDate::PickDate(QDate(2024, 5, 3))); // a Friday
+    EXPECT_EQ(shown, QStringList({"2024/05/04", "2024/05/11", "2024/05/10", "2024/06/10"}));
 }
 
 TEST(frmFgDate, APickedDayAnswersYesWithItsDateAndItsDisplayText) {

@@ -84,6 +84,8 @@ TEST(DialogAccessibility, PictureButtonsAndListsSayWhatTheyAre) {
         {&frmCombo::instance(), "cmdBottom", "下一頁"},
         {&frmCombo::instance(), "fgCode", "選取項目"},
         {&fmStoreDisp::instance(), "fgList", "分店"},
+        // A shortcut letter is no word of a name.
+        {&fmStoreDisp::instance(), "cmdCancel", "取消"},
     };
     for (const auto& c : cases) {
         QWidget* w = c.window->findChild<QWidget*>(QLatin1String(c.name));

@@ -6,6 +6,7 @@
 #include "common/Globals.h"
 #include "db/Database.h"
 #include "db/DbTestSupport.h"
+#include "dialogs/ElasticPanel.h"
 #include "dialogs/FGLoad.h"
 #include "dialogs/Grid.h"
 #include "dialogs/fmStoreDisp.h"
@@ -48,12 +49,6 @@ class PickLists : public ::testing::Test {
 Grid* storeList(QWidget* w) {
     return w->findChild<Grid*>("fgList");
 }
-// With KESTRUN_SCREENSHOTS set (a run under Xvfb), a picture of the open window.
-void screenshot(QWidget* w, const char* name) {
-    const QString folder = qEnvironmentVariable("KESTRUN_SCREENSHOTS");
-    if (!folder.isEmpty())
-        w->grab().save(folder + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
-}
 void press(QWidget* w, const char* name) {
     QTest::mouseClick(w->findChild<QAbstractButton*>(name), Qt::LeftButton);
 }
@@ -68,6 +63,12 @@ void onPickWindow(const std::function<void(QWidget*)>& action) {
             w->close();
         }
     });
+}
+
+// The message of a message window; empty for another window.
+QString messageOf(QWidget* w) {
+    auto* panel = w->findChild<ElasticPanel*>(QStringLiteral("elaMsg"));
+    return w->objectName() == QStringLiteral("frmSure") && panel ? panel->text() : QString();
 }
 
 // Ticks or unticks the box as the operator does, with a click on its square.
@@ -162,13 +163,9 @@ TEST_F(PickLists, TicksClickedStoresAndCopiesThemToTheGridInListOrder) {
     EXPECT_EQ(target.cellText(1, 0), QStringLiteral("S01"));
 }
 
-// What a screen reader hears of a row of the list: "Z1 已展開", "S02 checked", "S01 not
-// checked" (a store that can be ticked).
-QString heard(Grid* grid, int row) {
-    QAccessibleTableInterface* table =
-        QAccessible::queryAccessibleInterface(grid)->tableInterface();
-    const bool zone = grid->cellText(row, 1).isEmpty();
-    QAccessibleInterface* cell = table->cellAt(row - grid->headerRows(), zone ? 0 : 1);
+// What a screen reader hears of a cell: "Z1 已展開", "S02 checked", "S01 not checked" (a
+// store that can be ticked).
+QString heardCell(QAccessibleInterface* cell) {
     QString words = cell->text(QAccessible::Name);
     if (!cell->text(QAccessible::Description).isEmpty())
         words += QLatin1Char(' ') + cell->text(QAccessible::Description);
@@ -177,6 +174,22 @@ QString heard(Grid* grid, int row) {
     else if (cell->state().checkable)
         words += QStringLiteral(" not checked");
     return words;
+}
+
+// The list as the accessibility tree shows it now. Without a screen reader listening (no
+// accessibility bridge here) the views do not tell the tree of changed rows, and the cells it
+// handed out before would stand for rows that are gone: the tree is asked afresh.
+QAccessibleTableInterface* tableOf(Grid* grid) {
+    QAccessible::deleteAccessibleInterface(
+        QAccessible::uniqueId(QAccessible::queryAccessibleInterface(grid)));
+    return QAccessible::queryAccessibleInterface(grid)->tableInterface();
+}
+
+// What a screen reader hears of a row of the list.
+QString heard(Grid* grid, int row) {
+    QAccessibleTableInterface* table = tableOf(grid);
+    const bool zone = grid->cellText(row, 1).isEmpty();
+    return heardCell(table->cellAt(row - grid->headerRows(), zone ? 0 : 1));
 }
 
 TEST_F(PickLists, ScreenReadersHearFoldedZonesAndTickedStores) {
@@ -208,6 +221,63 @@ TEST_F(PickLists, ScreenReadersHearFoldedZonesAndTickedStores) {
                              "Z1 已展開 | S02 not checked | S01 not checked | Z2 已展開 | "
                              "S04 checked",
                          }));
+}
+
+// What a screen reader hears of the focused row: the view tells it the current cell.
+QString heardFocus(Grid* grid) {
+    QAccessibleTableInterface* table = tableOf(grid);
+    QAccessibleInterface* cell =
+        table->cellAt(grid->currentGridRow() - grid->headerRows(), grid->currentGridCol());
+    if (!cell)
+        return QStringLiteral("(no current cell)");
+    return heardCell(cell);
+}
+
+// By keyboard alone: the arrows go from row to row and the focused row is read with its
+// tick; Space ticks and unticks a store and folds a zone, as a click does; Enter is 確定.
+TEST_F(PickLists, SpaceTicksTheCurrentStoreAndTheFocusedRowSaysWhetherItIsTicked) {
+    Grid target;
+    target.setHeaderFormat(QStringLiteral("店代號"));
+    QStringList heardRows;
+    QString rows;
+    onPickWindow([&](QWidget* w) {
+        Grid* grid = storeList(w);
+        grid->selectCell(1, 0); // Z1
+        heardRows << heardFocus(grid);
+        QTest::keyClick(grid, Qt::Key_Down); // S02
+        heardRows << heardFocus(grid);
+        QTest::keyClick(grid, Qt::Key_Space);
+        heardRows << heardFocus(grid);
+        QTest::keyClick(grid, Qt::Key_Down); // S01, ticked and unticked
+        QTest::keyClick(grid, Qt::Key_Space);
+        QTest::keyClick(grid, Qt::Key_Space);
+        heardRows << heardFocus(grid);
+        QTest::keyClick(grid, Qt::Key_Down); // Z2, folded by Space
+        QTest::keyClick(grid, Qt::Key_Space);
+        heardRows << heardFocus(grid);
+        rows = rowsOf(grid);
+        QTest::keyClick(grid, Qt::Key_Return);
+    });
+    ASSERT_TRUE(fmStoreDisp::SelectStoreToGrid(target));
+    EXPECT_EQ(heardRows, QStringList({"Z1 已展開", "S02 not checked", "S02 checked",
+                                      "S01 not checked", "Z2 已收合"}));
+    EXPECT_EQ(rows, "Z1 Z1/S02* Z1/S01 Z2 Z2/S04");
+    ASSERT_EQ(target.rows(), 2);
+    EXPECT_EQ(target.cellText(1, 0), QStringLiteral("S02"));
+
+    // One store asked for: Space and Enter both choose the current store, as a click does.
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return}) {
+        SCOPED_TRACE(key);
+        onPickWindow([&](QWidget* w) {
+            Grid* grid = storeList(w);
+            grid->selectCell(1, 0);
+            QTest::keyClick(grid, Qt::Key_Down);
+            QTest::keyClick(grid, Qt::Key_Down); // S01
+            QTest::keyClick(grid, key);
+        });
+        ASSERT_TRUE(fmStoreDisp::SelectOneStore());
+        EXPECT_EQ(fmStoreDisp::instance().StoreID(), QStringLiteral("S01"));
+    }
 }
 
 TEST_F(PickLists, SelectAllTicksEveryStoreAndIsClearedAtTheNextOpening) {
@@ -360,25 +430,42 @@ TEST_F(PickLists, FGLoadFillsTheGridAndReportsAFailingQueryWithItsText) {
     EXPECT_FALSE(FGLoad(grid, QStringLiteral("select itemcode from menuitem where 1 = 0")));
     EXPECT_EQ(grid.rows(), 1);
 
+    // The operator reads in words that the list could not be read; the query goes to the
+    // error log only.
     grid.appendRow(QStringLiteral("old"));
+    QString told;
+    onPickWindow([&](QWidget* w) {
+        told = messageOf(w);
+        w->close();
+    });
     EXPECT_FALSE(FGLoad(grid, QStringLiteral("select nothing from nowhere")));
     EXPECT_TRUE(grid.updatesEnabled());
-    ASSERT_EQ(box.shown.size(), 1);
-    EXPECT_TRUE(box.shown[0].contains(QStringLiteral("(FGLoad\npvSQL:select nothing from nowhere)")))
-        << box.shown[0].toStdString();
+    EXPECT_EQ(told, QStringLiteral("無法讀取清單\n資料庫作業失敗,請看錯誤記錄檔"));
+    EXPECT_TRUE(box.shown.isEmpty());
+    const QString errors = fromCp950(readBytes(globals().ErrFile));
+    EXPECT_TRUE(errors.contains(QStringLiteral("(FGLoad\npvSQL:select nothing from nowhere)")))
+        << errors.toStdString();
 }
 
-TEST_F(PickLists, AStoreListWithoutConnectionIsEmptyAndReported) {
+TEST_F(PickLists, AStoreListWithoutConnectionIsEmptyAndSaysWhyInWords) {
     headOffice().close();
+    QString told;
+    int listed = -1;
     onPickWindow([&](QWidget* w) {
-        EXPECT_EQ(storeList(w)->rows(), 1);
-        press(w, "cmdOK");
-        if (w->isVisible())
-            press(w, "cmdCancel");
+        told = messageOf(w);
+        w->close();
+        onPickWindow([&](QWidget* stores) {
+            listed = storeList(stores)->rows();
+            press(stores, "cmdOK");
+            if (stores->isVisible())
+                press(stores, "cmdCancel");
+        });
     });
     EXPECT_FALSE(fmStoreDisp::SelectOneStore());
-    ASSERT_FALSE(box.shown.isEmpty());
-    EXPECT_TRUE(box.shown[0].contains(QStringLiteral("StoreDisp")));
+    EXPECT_EQ(told, QStringLiteral("無法讀取分店清單\n沒有連線到資料庫,請先啟動服務"));
+    EXPECT_EQ(listed, 1);
+    EXPECT_TRUE(box.shown.isEmpty());
+    EXPECT_TRUE(fromCp950(readBytes(globals().ErrFile)).contains(QStringLiteral("(StoreDisp)")));
 }
 
 } // namespace

@@ -66,9 +66,7 @@ TEST(QtTranslations, TheFileListOfQtsOwnDialogSpeaksTraditionalChinese) {
     EXPECT_EQ(rows[QStringLiteral("大檔.csv")].value(0), QStringLiteral("5 KB"));
     for (const QStringList& cells : rows)
         EXPECT_TRUE(date.match(cells.value(2)).hasMatch()) << cells.value(2).toStdString();
-    const QString folderPictures = qEnvironmentVariable("KESTRUN_SCREENSHOTS");
-    if (!folderPictures.isEmpty())
-        dialog.grab().save(folderPictures + QStringLiteral("/dlgFile.png"));
+    screenshot(&dialog, "dlgFile");
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "common/RunOutcome.h"
 #include "common/ServiceSettings.h"
 #include "db/Database.h"
+#include "db/DbTestSupport.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
@@ -365,12 +366,16 @@ TEST_F(InvoiceExportTest, LinesOutsideTheFormatAreWrittenAndReported) {
 }
 
 TEST_F(InvoiceExportTest, ALineWhoseNtAmountCouldNotBeReadNeedsChecking) {
+    CollectingWarningBox box;
     add({valid("AB00000001")});
     psql(QStringLiteral("KINV_S1"), QStringLiteral("drop table orderi"));
     EXPECT_EQ(exportStores({QStringLiteral("A001")}), InvoiceOutcome::LinesToCheck);
     EXPECT_EQ(lines(QStringLiteral("11301_12345678pos2.01")).value(0).mid(50),
               QStringLiteral("000000000100" "000000000000"));
     EXPECT_TRUE(textLog().contains(QStringLiteral("A001-發票資料需檢查:AB00000001-AB00000001")));
+    // The server's refusal is in the error log; nothing waits for an answer meanwhile.
+    EXPECT_TRUE(box.shown.isEmpty()) << box.shown.join(u'\n').toStdString();
+    EXPECT_TRUE(fromCp950(readBytes(globals().ErrFile)).contains(QStringLiteral("(GetNTAmt)")));
 }
 
 TEST_F(InvoiceExportTest, AMissingDataFolderStopsBeforeAnyStore) {

@@ -1,6 +1,7 @@
 #include "ArchiveReader.h"
 #include "PgProgramFolder.h"
 #include "TestClock.h"
+#include "common/JobOutcome.h"
 #include "common/Paths.h"
 #include "common/RunOutcome.h"
 #include "service/ReExport.h"
@@ -15,7 +16,6 @@ const QDateTime kNight(QDate(2024, 5, 3), QTime(5, 0, 0));
 const QDateTime kLater(QDate(2024, 5, 3), QTime(10, 30, 0));
 const QString kNightBatch = QStringLiteral("240503050000.zip");
 const QString kLaterBatch = QStringLiteral("240503103000.zip");
-const QString kDone = QStringLiteral("轉檔完成");
 const QString kUndone = QStringLiteral("轉檔未完成,請看錯誤記錄檔");
 
 // Two stores whose 1 May was exported by the night's cycle: a sale in S01's own database,
@@ -58,9 +58,9 @@ class ReExportTest : public PgProgramFolder {
         log.status.clear();
         resetRunFailures();
     }
-    bool reExport(const QString& storeID, bool ordersOnly = false) {
+    bool reExport(const QString& storeID, bool ordersOnly = false, const QDate& day = kDay) {
         TestClock clock(kLater);
-        return reExportDate(kDay, storeID, ordersOnly);
+        return reExportDate(day, storeID, ordersOnly, &told);
     }
     QStringList erpLog() const {
         return cntrRows(QStringLiteral(
@@ -85,6 +85,7 @@ class ReExportTest : public PgProgramFolder {
     }
 
     Service service;
+    JobOutcome told; // what the window shows at the end
 };
 
 TEST_F(ReExportTest, AllStoresExportTheDayAgainIntoArchivesOfTheirOwnWithTheNightsBytes) {
@@ -119,7 +120,13 @@ TEST_F(ReExportTest, AllStoresExportTheDayAgainIntoArchivesOfTheirOwnWithTheNigh
     exported.sort();
     EXPECT_EQ(exported, QStringList({QStringLiteral("已轉出S01-2024/05/01 的資料"),
                                      QStringLiteral("已轉出S02-2024/05/01 的資料")}));
-    EXPECT_EQ(log.status, QStringList({kDone}));
+    // How many store days there were, in the operator log and on the status line.
+    EXPECT_EQ(log.count(QStringLiteral("系統"),
+                        QStringLiteral("重轉2024/05/01全部分店的資料完成:找到2個分店營業日,"
+                                       "已轉出2個")),
+              1);
+    EXPECT_EQ(told.status, QStringLiteral("轉檔完成:找到2個分店營業日,已轉出2個"));
+    EXPECT_EQ(told.box, QString());
     EXPECT_EQ(runFailures(), 0);
 }
 
@@ -132,7 +139,7 @@ TEST_F(ReExportTest, OneStoreLeavesTheOthersAlone) {
     EXPECT_TRUE(textLog().contains(QStringLiteral(
         "update ERPLog set  Remark = ''  where opdate >= '2024/05/01 00:00:00' and opdate < "
         "'2024/05/02 00:00:00' and storeid = 'S02'")));
-    EXPECT_EQ(log.status, QStringList({kDone}));
+    EXPECT_EQ(told.status, QStringLiteral("轉檔完成:找到1個分店營業日,已轉出1個"));
 }
 
 TEST_F(ReExportTest, OrdersOnlyWritesTheOrderFileAndChangesNoExportLogRow) {
@@ -151,7 +158,8 @@ TEST_F(ReExportTest, OrdersOnlyWritesTheOrderFileAndChangesNoExportLogRow) {
     EXPECT_TRUE(log.messages(QStringLiteral("資料轉出")).isEmpty());
     EXPECT_EQ(cntrRows(QStringLiteral("select orderno from po_h where sendtime is not null")),
               QStringList({QStringLiteral("PO1")}));
-    EXPECT_EQ(log.status, QStringList({kDone}));
+    // Orders are no store days: nothing is counted.
+    EXPECT_EQ(told.status, QStringLiteral("轉檔完成"));
 }
 
 TEST_F(ReExportTest, StoresThatCannotBeReachedAreSkippedWithTheirMessage) {
@@ -186,14 +194,17 @@ TEST_F(ReExportTest, StoresThatCannotBeReachedAreSkippedWithTheirMessage) {
               QStringList({QStringLiteral("S01|OK|2"), QStringLiteral("S02|OK|2"),
                            QStringLiteral("S03||1"), QStringLiteral("S04||1"),
                            QStringLiteral("S09||1")}));
-    EXPECT_EQ(log.status, QStringList({kUndone}));
+    EXPECT_EQ(told.status, kUndone);
+    EXPECT_EQ(told.box, kUndone + QStringLiteral("\n找到5個分店營業日,已轉出2個"));
     psql(QStringLiteral("postgres"), QStringLiteral("drop database \"IDSA\""));
 }
 
 TEST_F(ReExportTest, AFailureEndsTheRunWithoutTheCompletionMessage) {
     headOffice().close();
     EXPECT_FALSE(reExport(QString()));
-    EXPECT_EQ(log.status, QStringList({kUndone}));
+    // The operator reads why in words; the error log keeps the program's own text.
+    EXPECT_EQ(told.status, kUndone);
+    EXPECT_EQ(told.box, kUndone + QStringLiteral("\n沒有連線到資料庫,請先啟動服務"));
     EXPECT_TRUE(fromCp950(readBytes(globals().ErrFile)).contains(QStringLiteral("cmdExportData_Click")));
 }
 
@@ -226,7 +237,23 @@ TEST_F(ReExportTest, AllStoresLeaveTheHeadOfficeTestStoreOut) {
                                                 QStringLiteral("SA/TXdb0124050101.txt")}));
     EXPECT_EQ(cntrRows(testStoreRow), before);
     EXPECT_FALSE(textLog().contains(QStringLiteral("db03")));
-    EXPECT_EQ(log.status, QStringList({kDone}));
+    EXPECT_EQ(told.status, QStringLiteral("轉檔完成:找到2個分店營業日,已轉出2個"));
+}
+
+// A date without data is done, and says that it found nothing, for one store as for all.
+TEST_F(ReExportTest, ADateWithoutDataSaysThatNoStoreDayWasFound) {
+    const QDate empty(2024, 4, 1);
+    for (const QString& store : {QString(), QStringLiteral("S01")}) {
+        SCOPED_TRACE(store.toStdString());
+        log.entries.clear();
+        ASSERT_TRUE(reExport(store, false, empty));
+        EXPECT_EQ(told.status, QStringLiteral("轉檔完成:找到0個分店營業日,已轉出0個"));
+        EXPECT_EQ(log.messages(QStringLiteral("系統")).value(0),
+                  QStringLiteral("重轉2024/04/01") +
+                      (store.isEmpty() ? QStringLiteral("全部分店") : QStringLiteral("分店S01")) +
+                      QStringLiteral("的資料完成:找到0個分店營業日,已轉出0個"));
+    }
+    EXPECT_TRUE(packed(kLaterBatch).isEmpty());
 }
 
 } // namespace

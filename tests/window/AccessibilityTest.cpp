@@ -49,6 +49,8 @@ TEST(Accessibility, ControlsWithoutCaptionAreNamedAfterTheTextBesideThem) {
         {"fgStore", "分店"},
         {"txtInvDateB", "發票開立日期(起)"},
         {"txtInvDateE", "發票開立日期(迄)"},
+        // A shortcut letter is no word of a name.
+        {"cmdExit", "結束"},
     };
     for (const auto& expected : cases)
         if (QWidget* w = c.control(expected.name)) {

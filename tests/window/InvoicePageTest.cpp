@@ -9,6 +9,7 @@
 #include "window/ServiceBinding.h"
 #include "window/SettingsPage.h"
 #include "window/StatusPage.h"
+#include "window/WindowWarningBox.h"
 #include "window/fmKestrun.h"
 
 #include <QLineEdit>
@@ -225,6 +226,48 @@ TEST_F(InvoicePageTest, AStopAtAStoreShowsItsReasonAndNoClosingMessage) {
                                              "(xxparam.InvHead1),已寫入0個檔案在") +
                                   data);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(window->isEnabled());
+}
+
+// A data folder that cannot be written: a box in the operator's words names the folder and
+// the cause, no file counts as written, the status line ends on that outcome, and the
+// program's own text goes to the error log only.
+TEST_F(InvoicePageTest, AFolderThatCannotBeWrittenIsABoxInTheOperatorsWords) {
+    const SmallFileSystem readOnly(data, 64, true);
+    if (!readOnly.mounted())
+        GTEST_SKIP() << readOnly.error().toStdString();
+    // The program's own warning box, as the window's start-up installs it: it must not come.
+    WindowWarningBox warningBox;
+    WarningBox::install(&warningBox);
+    setStores({QStringLiteral("A001")});
+    page->txtInvDateB()->setText(QStringLiteral("2024/01/01"));
+    page->txtInvDateE()->setText(QStringLiteral("2024/01/31"));
+    QString shown;
+    whenShown([&](QWidget* box) {
+        shown = box->objectName();
+        if (auto* text = box->findChild<ElasticPanel*>(QStringLiteral("elaMsg"))) {
+            message = text->text();
+            messageTitle = box->windowTitle();
+        }
+        screenshot(box, "invoice-failed");
+        box->close();
+    });
+    press("cmdExportInv");
+    WarningBox::install(nullptr);
+
+    const QString cause =
+        QStringLiteral("無法寫入資料夾") + data + QStringLiteral(":沒有寫入權限或是唯讀的");
+    EXPECT_EQ(shown, QStringLiteral("frmSure"));
+    EXPECT_EQ(message, QStringLiteral("發票轉出未完成\n") + cause +
+                           QStringLiteral("\n已寫入0個檔案在\n") + data);
+    EXPECT_EQ(messageTitle, QStringLiteral("訊息視窗"));
+    EXPECT_EQ(statusLine(), QStringLiteral("發票轉出未完成:") + cause);
+    EXPECT_EQ(lastLogEntry(), QStringLiteral("發票轉出|發票轉出未完成:") + cause +
+                                  QStringLiteral(",已寫入0個檔案在") + data);
+    const QString errors = fromCp950(readBytes(globals().ErrFile));
+    EXPECT_TRUE(errors.contains(QStringLiteral("(cmdExportInv_Click)"))) << errors.toStdString();
+    EXPECT_TRUE(errors.contains(QStringLiteral("Path/File access error"))) << errors.toStdString();
+    EXPECT_TRUE(QDir(data).entryList(QDir::Files).isEmpty());
     EXPECT_TRUE(window->isEnabled());
 }
 

@@ -129,7 +129,9 @@ TEST(MainWindow, LoadPreparesTheWindowAndArmsTheAutomaticStart) {
     EXPECT_EQ(w.findChild<QLabel*>("lblHead(2)")->text(), DBDateDisp(QDate::currentDate()));
     EXPECT_TRUE(
         w.findChild<QLabel*>("lblHead(0)")->toolTip().startsWith(QStringLiteral("檔案日期:")));
-    EXPECT_EQ(w.findChild<QLabel*>("lblHead(1)")->toolTip(), fmKestrun::versionText());
+    EXPECT_TRUE(w.findChild<QLabel*>("lblHead(1)")
+                    ->toolTip()
+                    .startsWith(fmKestrun::versionText() + QStringLiteral("\n")));
     EXPECT_TRUE(fmKestrun::versionText().contains(QRegularExpression("^V\\.\\d+\\.\\d+\\.\\d+$")));
     EXPECT_EQ(w.findChild<QLineEdit*>("txtFTPRoot")->text(), QStringLiteral("ftp.example"));
     EXPECT_EQ(w.findChild<QTabWidget*>("tabPage")->currentIndex(), 0);
@@ -193,9 +195,16 @@ TEST(MainWindow, AHeaderLabelClickAsksForTheMenuImport) {
     ProgramFolder folder;
     fmKestrun w;
     QSignalSpy import(&w, &fmKestrun::menuImportRequested);
+    w.Form_Load();
     w.showNormal();
-    for (const char* name : {"lblHead(0)", "lblHead(1)", "lblHead(2)"})
-        QTest::mouseClick(w.findChild<QLabel*>(name), Qt::LeftButton);
+    for (const char* name : {"lblHead(0)", "lblHead(1)", "lblHead(2)"}) {
+        auto* label = w.findChild<QLabel*>(name);
+        // The tooltip says what a click does, after what the label tells of the program.
+        EXPECT_TRUE(label->toolTip().endsWith(
+            QStringLiteral("按一下:轉入資料目錄中等待的菜單檔(WEPITEM*.txt)")))
+            << name << ": " << label->toolTip().toStdString();
+        QTest::mouseClick(label, Qt::LeftButton);
+    }
     EXPECT_EQ(import.count(), 3);
 }
 

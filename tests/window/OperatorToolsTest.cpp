@@ -5,6 +5,7 @@
 #include "common/DateDisplay.h"
 #include "common/Ini.h"
 #include "common/Paths.h"
+#include "common/TextFile.h"
 #include "dialogs/ElasticPanel.h"
 #include "dialogs/Grid.h"
 #include "items/ItemErrList.h"
@@ -20,7 +21,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -214,6 +214,14 @@ class OperatorToolsTest : public PgProgramFolder {
             entries << log->cellText(row, 1) + u'|' + log->cellText(row, 2);
         return entries;
     }
+    // The names on page 其它.
+    QStringList missingItems() const {
+        auto* listed = window->findChild<Grid*>(QStringLiteral("fgItemErr"));
+        QStringList names;
+        for (int row = 1; row < listed->rows(); ++row)
+            names << listed->cellText(row, 0);
+        return names;
+    }
     // Today as the window's questions and log entries show a date.
     QString today() const { return DBDateDisp(QDate::currentDate()); }
     QLineEdit* field(const char* name) const {
@@ -224,16 +232,52 @@ class OperatorToolsTest : public PgProgramFolder {
     QStringList messages;
 };
 
-// These two come first: the head-office connection, once tried, stays for the process.
-TEST_F(OperatorToolsTest, LogViewerDoesNothingBeforeTheServiceWasStarted) {
-    ASSERT_FALSE(headOffice().wasCreated());
+// Before a start there is no store list: the day's log is chosen as a file of the day's
+// folder, which needs no database; without that folder the status line says so.
+TEST_F(OperatorToolsTest, LogViewerBeforeAStartChoosesTheFileOfTheDay) {
+    ASSERT_FALSE(headOffice().isOpen());
+    const QString day = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+    const QString dayFolder = joinPath(joinPath(data, QStringLiteral("LOG")), day);
+    ASSERT_TRUE(QDir().mkpath(joinPath(data, QStringLiteral("LOG"))));
+
+    {
+        DialogScript none;
+        none.then(pickDay(QDate::currentDate())).start();
+        clickButton("cmdViewLog");
+        QTest::qWait(1600); // long enough for a window that should not come
+        EXPECT_EQ(none.shown(), QStringList({QStringLiteral("frmFgDate")}));
+        EXPECT_EQ(statusLine(), QStringLiteral("LOG檔案不存在"));
+        EXPECT_EQ(logEntries().value(logEntries().size() - 1),
+                  QStringLiteral("檢視LOG|LOG檔案不存在:") + dayFolder);
+    }
+
+    const QString file = joinPath(dayFolder, QStringLiteral("S01_") + day + QStringLiteral(".txt"));
+    ASSERT_TRUE(QDir().mkpath(dayFolder));
+    writeBytes(file, QByteArray("day log\r\n"));
+    OpenedFiles opened;
+    QString folderShown;
     DialogScript s;
-    s.start();
+    s.then(pickDay(QDate::currentDate()))
+        .then([&](QWidget* w) {
+            auto* dialog = qobject_cast<QFileDialog*>(w);
+            ASSERT_NE(dialog, nullptr);
+            folderShown = dialog->directory().absolutePath();
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            name->setText(QStringLiteral("S01_") + day + QStringLiteral(".txt"));
+            QTest::keyClick(name, Qt::Key_Return);
+        })
+        .start();
     clickButton("cmdViewLog");
-    QTest::qWait(1600);
-    EXPECT_TRUE(s.shown().isEmpty());
+    EXPECT_EQ(s.shown(), QStringList({QStringLiteral("frmFgDate"), QStringLiteral("dlgFile")}));
+    EXPECT_EQ(folderShown, dayFolder);
+    EXPECT_EQ(opened.files, QStringList({file}));
+    EXPECT_EQ(statusLine(), QStringLiteral("已開啟LOG檔案:") + file);
+    EXPECT_EQ(logEntries().value(logEntries().size() - 1),
+              QStringLiteral("檢視LOG|已開啟LOG檔案:") + file);
 }
 
+// This one comes early: the head-office connection, once tried, stays for the process.
 TEST_F(OperatorToolsTest, ItemFixPageWithoutAStartedServiceOnlySaysSo) {
     ASSERT_FALSE(headOffice().wasCreated());
     field("txtItemName")->setText(QStringLiteral("雞腿飯"));
@@ -289,9 +333,10 @@ TEST_F(OperatorToolsTest, ReExportComputesWithThePickedDateUnderTheMinguoCalenda
     EXPECT_TRUE(s.unexpected().isEmpty());
     EXPECT_EQ(cntrRows(QStringLiteral("select remark, exportcount from erplog")),
               QStringList({QStringLiteral("OK|2")}));
-    EXPECT_EQ(statusLine(), QStringLiteral("轉檔完成"));
-    EXPECT_TRUE(logEntries().contains(QStringLiteral("系統|重轉") + today() +
-                                      QStringLiteral("分店S01的資料完成")));
+    EXPECT_EQ(statusLine(), QStringLiteral("轉檔完成:找到1個分店營業日,已轉出1個"));
+    EXPECT_TRUE(
+        logEntries().contains(QStringLiteral("系統|重轉") + today() +
+                              QStringLiteral("分店S01的資料完成:找到1個分店營業日,已轉出1個")));
     EXPECT_TRUE(window->isEnabled());
     // Packed under the batch name of the click, not the night's.
     const QStringList archives = QDir(joinPath(data, QStringLiteral("KF"))).entryList(QDir::Files);
@@ -349,7 +394,7 @@ TEST_F(OperatorToolsTest, ACancelledStoreChoiceAsksBeforeExportingEveryStore) {
                                          QStringLiteral("全部分店的資料?||Y")}));
         if (confirmed) {
             EXPECT_EQ(cntrRows(erpLog), QStringList({QStringLiteral("OK|2")}));
-            EXPECT_EQ(statusLine(), QStringLiteral("轉檔完成"));
+            EXPECT_EQ(statusLine(), QStringLiteral("轉檔完成:找到1個分店營業日,已轉出1個"));
         } else {
             EXPECT_EQ(cntrRows(erpLog), QStringList({QStringLiteral("OK|1")}));
             EXPECT_EQ(statusLine(), QString());
@@ -363,28 +408,23 @@ TEST_F(OperatorToolsTest, ACancelledStoreChoiceAsksBeforeExportingEveryStore) {
 TEST_F(OperatorToolsTest, AReExportThatCouldNotFinishSaysSoInABox) {
     startAndPause();
     QFile::remove(folder.file(QStringLiteral("7za")));
-    // The program's own warning box, as the window's start-up installs it.
+    // The program's own warning box, as the window's start-up installs it: it must not come.
     WindowWarningBox warningBox;
     WarningBox::install(&warningBox);
-    QString boxText;
     DialogScript s;
     s.then(pickDay(QDate::currentDate()))
         .then(pickStore(QStringLiteral("S01")))
-        .then([&boxText](QWidget* window) {
-            auto* box = qobject_cast<QMessageBox*>(window);
-            ASSERT_NE(box, nullptr);
-            boxText = box->text();
-            box->accept();
-        })
+        .then(answerMessage(&messages))
         .start();
     window->activateWindow();
     QApplication::setActiveWindow(window.get());
     window->statusPage()->cmdExportData()->setFocus();
     clickButton("cmdExportData");
     WarningBox::install(nullptr);
-    ASSERT_EQ(s.shown().size(), 3);
+    EXPECT_EQ(s.shown(), QStringList({QStringLiteral("frmFgDate"), QStringLiteral("fmStoreDisp"),
+                                      QStringLiteral("frmSure")}));
     EXPECT_TRUE(s.unexpected().isEmpty());
-    EXPECT_EQ(boxText, QStringLiteral("轉檔未完成,請看錯誤記錄檔"));
+    EXPECT_EQ(messages, QStringList({QStringLiteral("轉檔未完成,請看錯誤記錄檔|訊息視窗|N")}));
     EXPECT_EQ(statusLine(), QStringLiteral("轉檔未完成,請看錯誤記錄檔"));
     EXPECT_TRUE(logEntries().contains(QStringLiteral("系統|重轉") + today() +
                                       QStringLiteral("分店S01的資料未完成,請看錯誤記錄檔")));
@@ -393,6 +433,24 @@ TEST_F(OperatorToolsTest, AReExportThatCouldNotFinishSaysSoInABox) {
     EXPECT_EQ(cntrRows(QStringLiteral("select remark, exportcount from erplog")),
               QStringList({QStringLiteral("OK|1")}));
     EXPECT_TRUE(window->isEnabled());
+}
+
+// A date without data ends done, and says that it found no store day.
+TEST_F(OperatorToolsTest, AReExportOfADateWithoutDataSaysItFoundNothing) {
+    startAndPause();
+    const QDate today = QDate::currentDate();
+    const QDate empty(today.year(), today.month(), today.day() == 1 ? 2 : 1);
+    DialogScript s;
+    s.then(pickDay(empty)).then(press("cmdCancel")).then(answerMessage(&messages)).start();
+    clickButton("cmdExportData");
+    EXPECT_EQ(s.shown(), QStringList({QStringLiteral("frmFgDate"), QStringLiteral("fmStoreDisp"),
+                                      QStringLiteral("frmSure")}));
+    EXPECT_EQ(statusLine(), QStringLiteral("轉檔完成:找到0個分店營業日,已轉出0個"));
+    EXPECT_EQ(logEntries().value(logEntries().size() - 1),
+              QStringLiteral("系統|重轉") + DBDateDisp(empty) +
+                  QStringLiteral("全部分店的資料完成:找到0個分店營業日,已轉出0個"));
+    EXPECT_EQ(cntrRows(QStringLiteral("select remark, exportcount from erplog")),
+              QStringList({QStringLiteral("OK|1")}));
 }
 
 TEST_F(OperatorToolsTest, OrdersOnlyAsksForNoStore) {
@@ -455,7 +513,8 @@ TEST_F(OperatorToolsTest, LogViewerOpensTheStoresDayLog) {
         clickButton("cmdViewLog");
         EXPECT_EQ(s.shown(), QStringList({QStringLiteral("frmFgDate"), QStringLiteral("fmStoreDisp")}));
         EXPECT_EQ(opened.files, c.opened ? QStringList({c.file}) : QStringList());
-        EXPECT_EQ(statusLine(), c.opened ? QString() : QStringLiteral("LOG檔案不存在"));
+        EXPECT_EQ(statusLine(), c.opened ? QStringLiteral("已開啟LOG檔案:") + c.file
+                                         : QStringLiteral("LOG檔案不存在"));
         // The operator log names the file, opened or not.
         EXPECT_EQ(logEntries().value(logEntries().size() - 1),
                   (c.opened ? QStringLiteral("檢視LOG|已開啟LOG檔案:")
@@ -502,7 +561,7 @@ TEST_F(OperatorToolsTest, ImportButtonReadsTheChosenFile) {
          "品名,代碼\r\n排骨飯,P1\r\n壞行\r\n",
          {QStringLiteral("處理失敗\n") + file +
           QStringLiteral("\n1行有誤,沒有更新任何代碼\n第3行:沒有逗號分開品名和代碼|訊息視窗|N")},
-         "",
+         "處理失敗:1行有誤,沒有更新任何代碼",
          {QStringLiteral("單品代碼|匯入單品代碼失敗:") + file +
               QStringLiteral(" 1行有誤,沒有更新任何代碼"),
           QStringLiteral("單品代碼|第3行:沒有逗號分開品名和代碼")},
@@ -538,11 +597,7 @@ TEST_F(OperatorToolsTest, ImportButtonReadsTheChosenFile) {
         EXPECT_EQ(messages, c.messages);
         EXPECT_EQ(statusLine(), QString::fromUtf8(c.status));
         EXPECT_EQ(logEntries(), c.logged);
-        auto* listed = window->findChild<Grid*>(QStringLiteral("fgItemErr"));
-        QStringList names;
-        for (int row = 1; row < listed->rows(); ++row)
-            names << listed->cellText(row, 0);
-        EXPECT_EQ(names, c.listed);
+        EXPECT_EQ(missingItems(), c.listed);
     }
     // The file with the bad line changed nothing, the good one its one name.
     EXPECT_EQ(cntrRows(QStringLiteral("select distinct itemname, itemcode from menuitem "
@@ -598,6 +653,26 @@ TEST_F(OperatorToolsTest, SelectAnItemAndChangeItsCodeInEveryRow) {
     EXPECT_EQ(field("txtItemName")->text(), QString());
     EXPECT_EQ(field("txtItemCode")->text(), QString());
     EXPECT_TRUE(window->isEnabled());
+}
+
+// A name given its code by hand leaves page 其它 as after an import, and the saved list too.
+TEST_F(OperatorToolsTest, ACodeChangedByHandTakesTheNameOffTheMissingList) {
+    service->cmdStart_Click();
+    ItemErrList::instance().setRows(
+        {{QStringLiteral("雞腿飯"), QString()}, {QStringLiteral("排骨飯"), QString()}});
+    window->tabPage()->setCurrentIndex(3);
+    field("txtItemName")->setText(QStringLiteral("雞腿飯"));
+    field("txtItemCode")->setText(QStringLiteral("A9"));
+    DialogScript update;
+    update.then(answerMessage(&messages)).then(answerMessage(&messages)).start();
+    clickButton("cmdUpdateItemCode");
+    EXPECT_EQ(messages, QStringList({QStringLiteral("你確定要將[雞腿飯]的代碼改為A9|訊息視窗|Y"),
+                                     QStringLiteral("修改完成!\r\n共更新3筆資料|訊息視窗|N")}));
+    EXPECT_EQ(missingItems(), QStringList({QStringLiteral("排骨飯")}));
+    EXPECT_EQ(readTextLines(itemErrFile()),
+              QStringList({QStringLiteral("品名,代碼"), QStringLiteral("排骨飯,")}));
+    EXPECT_TRUE(logEntries().contains(QStringLiteral("單品代碼|已從缺少代碼的清單移除1個品名")));
+    EXPECT_EQ(statusLine(), QStringLiteral("[雞腿飯]的代碼已改為A9"));
 }
 
 TEST_F(OperatorToolsTest, ItemFixPageChecksItsFieldsBeforeAsking) {

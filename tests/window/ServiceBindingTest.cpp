@@ -22,13 +22,6 @@
 
 namespace {
 
-// With KESTRUN_SCREENSHOTS set (a run under Xvfb), a picture of the window.
-void screenshot(QWidget* w, const char* name) {
-    const QString folder = qEnvironmentVariable("KESTRUN_SCREENSHOTS");
-    if (!folder.isEmpty())
-        w->grab().save(folder + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
-}
-
 QString lampWords(StatusPage* page) {
     return page->shpLamp()->accessibleName();
 }
@@ -238,6 +231,23 @@ TEST_F(WindowOnService, AMenuImportAskedForByAClickSaysWhatItDid) {
     QTest::mouseClick(header, Qt::LeftButton);
     EXPECT_EQ(logMessages(page).value(logMessages(page).size() - 1),
               QStringLiteral("菜單檔轉入完成，檔名:WEPITEM.txt"));
+    EXPECT_EQ(window->elaMsg()->text(), QStringLiteral("菜單檔轉入完成:1個菜單檔"));
+
+    // A file for a database that is not there: the status line and a box say it failed.
+    writeBytes(data + QStringLiteral("/WEPITEM9.txt"),
+               QByteArray(reinterpret_cast<const char*>(menu.utf16()), menu.size() * 2));
+    QString told;
+    whenModal([&](QWidget* box) {
+        told = box->findChild<ElasticPanel*>(QStringLiteral("elaMsg"))->text();
+        box->close();
+    });
+    QTest::mouseClick(header, Qt::LeftButton);
+    const QString why = QStringLiteral("1個菜單檔中有1個轉入失敗,檔名與原因請看系統狀態頁的訊息");
+    EXPECT_EQ(told, QStringLiteral("菜單檔轉入未完成\n") + why);
+    EXPECT_EQ(window->elaMsg()->text(), QStringLiteral("菜單檔轉入未完成:") + why);
+    EXPECT_TRUE(logMessages(page).contains(
+        QStringLiteral("菜單檔轉入失敗，檔名:WEPITEM9.txt，無法連線資料庫:CNTR_9")))
+        << logMessages(page).join(u'\n').toStdString();
 }
 
 // Paused while idle, the focus goes to 啟動服務, not on to 清除.

@@ -22,6 +22,7 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 namespace {
@@ -391,6 +392,8 @@ QStringList tabStops(SettingsWindow& s) {
     auto* first = s.w.findChild<QPushButton*>("cmdDownLoadTime");
     s.activate();
     first->setFocus();
+    // A window that a message window just handed the keyboard back to gets it a moment later.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == first; }, 1000));
     QStringList stops;
     for (int i = 0; i < 40; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -462,6 +465,42 @@ TEST(SettingsPage, TheDatabaseKindIsOneTabStopAndAskedBeforeItIsWritten) {
     EXPECT_EQ(said, QStringLiteral("確定要將資料庫種類改為Postgres?"));
     EXPECT_EQ(stored("DBProvider"), QStringLiteral("POSTGRES"));
     EXPECT_EQ(liveSettings().Provider, QStringLiteral("POSTGRES"));
+}
+
+// A keypad or a question closed with Esc gives the keyboard back to the window, where it was;
+// while open, it stands on the window, not on a window of its own.
+TEST(SettingsPage, EscOnAKeypadOrAQuestionGivesTheKeyboardBackToTheWindow) {
+    SettingsWindow s;
+    const struct {
+        const char* what;
+        QWidget* opener;
+        std::function<void()> open;
+        QWidget* focusAfter; // the arrow key moved the focus before it asked
+    } cases[] = {
+        {"keypad", s.w.findChild<QWidget*>("cmdSendTime"), [&] { s.click("cmdSendTime"); },
+         s.w.findChild<QWidget*>("cmdSendTime")},
+        {"question", option(s, 1), [&] { QTest::keyClick(option(s, 1), Qt::Key_Left); },
+         option(s, 0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        s.activate();
+        c.opener->setFocus();
+        QWindow* standsOn = nullptr;
+        QString shown;
+        whenModal([&](QWidget* w) {
+            shown = w->objectName();
+            standsOn = w->windowHandle()->transientParent();
+            QTest::keyClick(w, Qt::Key_Escape);
+        });
+        c.open();
+        EXPECT_FALSE(shown.isEmpty());
+        EXPECT_EQ(standsOn, s.w.windowHandle());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &s.w; }, 1000));
+        EXPECT_EQ(QApplication::focusWidget(), c.focusAfter);
+    }
+    EXPECT_EQ(stored("SendTime"), QStringLiteral("05:00"));
+    EXPECT_EQ(stored("DBProvider"), QStringLiteral("POSTGRES"));
 }
 
 TEST(SettingsPage, FieldsAndTheStatusLineTellAssistiveToolsWhatTheyAre) {
